@@ -1,0 +1,95 @@
+// SearchEngine: binds the component object's open connection to the options
+// of one request.
+//
+// Built per request (a `search` or `get_dictionaries` call) and destroyed when
+// it ends. It borrows the connection (never closes it), owns its normalised
+// copy of the options, the four search-kind flags that the formatter reads,
+// the request's abbreviation cache and the trigram probe state. One engine is
+// used by one thread; several engines may share one connection, which SQLite
+// (serialized mode) makes safe. Database failures throw std::runtime_error
+// (see requests/statement.h); ordinary outcomes are empty lists.
+//
+// The operations are implemented one concern per file:
+//   query_dispatcher.cpp     run_query
+//   headword_lookup.cpp      find_headwords and the exact/wildcard/regex look-ups
+//   approximate_lookup.cpp   lookup_similar
+//   definition_retrieval.cpp definitions_for_lexemes, definition_by_id
+//   fulltext_search.cpp      search_definition_bodies
+//   source_list.cpp          list_sources
+//   output.cpp               format_definition, apply_output_diacritics, expand_abbreviation
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/results.h"
+#include "engine/search_options.h"
+
+struct sqlite3;
+
+namespace orzu {
+
+class SearchEngine {
+ public:
+  SearchEngine(sqlite3* connection, SearchOptions options);
+
+  SearchEngine(const SearchEngine&) = delete;
+  SearchEngine& operator=(const SearchEngine&) = delete;
+
+  // The one entry for a search: normalises the text, recognises its form and
+  // runs the matching search.
+  DefinitionResults run_query(std::string_view text);
+
+  // kind: "simple", "wildcards", "regex" or "similar"; any other word gives
+  // an empty list.
+  LexemeMatches find_headwords(std::string_view text, std::string_view kind);
+  LexemeMatches lookup_similar(std::string_view text);
+
+  DefinitionResults definitions_for_lexemes(const LexemeMatches& matches);
+  // The empty record when no definition qualifies.
+  DefinitionResult definition_by_id(int64_t definition_id);
+
+  DefinitionResults search_definition_bodies(std::string_view text);
+
+  // The dictionary sources, in identifier order, names in the output form.
+  std::vector<SourceInfo> list_sources();
+
+  // Markup to plain text in the output form (reads the flags and options).
+  std::string format_definition(std::string body, int32_t source_id);
+  std::string apply_output_diacritics(std::string text) const;
+  // The source's expansion of an abbreviation, or the abbreviation itself.
+  std::string expand_abbreviation(std::string_view abbreviation, int32_t source_id);
+
+  sqlite3* connection() const { return connection_; }
+  const SearchOptions& options() const { return options_; }
+
+  bool regex_search() const { return regex_search_; }
+  bool wildcard_search() const { return wildcard_search_; }
+  bool simple_search() const { return simple_search_; }
+  bool fulltext_search() const { return fulltext_search_; }
+
+ private:
+  LexemeMatches lookup_headwords(std::string_view text, std::string_view column,
+                                 std::string_view kind);
+  LexemeMatches lookup_exact(std::string_view text, std::string_view column);
+  LexemeMatches lookup_wildcards(std::string_view text, std::string_view column);
+  LexemeMatches lookup_regex(std::string_view pattern, std::string_view column);
+  // Runs the trigram statement; throws if it cannot be prepared.
+  LexemeMatches trigram_search(const std::string& folded_text, std::string_view query);
+  LexemeMatches similar_scan(const std::string& folded_text, std::string_view query);
+
+  sqlite3* connection_;
+  SearchOptions options_;
+  bool regex_search_ = false;
+  bool wildcard_search_ = false;
+  bool simple_search_ = false;
+  bool fulltext_search_ = false;
+  // Key: source id in decimal, byte 0x01, the abbreviation as written.
+  std::unordered_map<std::string, std::string> abbreviation_cache_;
+  // -1 not yet probed, 0 lexem_trigram unusable, 1 usable.
+  int32_t trigram_state_ = -1;
+};
+
+}  // namespace orzu
