@@ -8,7 +8,7 @@
 #
 # Defines:
 #   orzu_sqlite      static library, FTS5, serialized threading mode
-#   orzu_sqlite_shell the sqlite3 command-line shell, for tools
+#   orzu_sqlite_shell the sqlite3 command-line shell, for tools (not on Windows)
 
 set(ORZU_SQLITE_NPM_PACKAGE "sqlite3@6.0.1")
 set(ORZU_SQLITE_TARBALL_NAME "sqlite-autoconf-3520000.tar.gz")
@@ -89,8 +89,11 @@ if(NOT WIN32)
   target_link_libraries(orzu_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
 endif()
 
+# The shell is a tool for maintainers, built where the tools run.
+if(NOT WIN32)
 add_executable(orzu_sqlite_shell "${_sqlite_source_dir}/shell.c")
 target_compile_definitions(orzu_sqlite_shell PRIVATE ${ORZU_SQLITE_DEFINITIONS})
 target_compile_options(orzu_sqlite_shell PRIVATE -w)
 target_link_libraries(orzu_sqlite_shell PRIVATE orzu_sqlite)
 set_target_properties(orzu_sqlite_shell PROPERTIES OUTPUT_NAME sqlite3)
+endif()

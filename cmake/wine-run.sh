@@ -1,22 +1,30 @@
 #!/bin/sh
 # Runs a Windows program under Wine for CTest, in a prefix private to the
 # build tree. Usage: wine-run.sh PREFIX_DIR PROGRAM [ARGS...]
-# The prefix is created on first use (under a lock, since CTest runs tests in
-# parallel) and the wine server is kept alive between tests.
+#
+# The prefix is created on first use, under a lock since CTest runs tests in
+# parallel. The wine server is started by this script, detached from every
+# inherited descriptor: a server that kept CTest's output pipe open would make
+# CTest wait for it long after the test ended.
 set -e
 prefix="$1"; shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export WINEARCH=win64
-mkdir -p "$(dirname "$prefix")"
+mkdir -p "$prefix"
+
+start_server() {
+  wineserver -p 300 </dev/null >/dev/null 2>&1 9>&- || true
+}
+
 (
   flock 9
+  start_server
   if [ ! -f "$prefix/.orzu-ready" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
+    wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
     touch "$prefix/.orzu-ready"
   fi
 ) 9>"$prefix.lock"
-wineserver -p 600 >/dev/null 2>&1 || true
+start_server
 exec wine "$@"

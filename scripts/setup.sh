@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what building and testing Velmora ORZU needs on Debian 12, and
+# nothing that is already there. Run as root (or with sudo available).
+#
+#   scripts/setup.sh linux   compilers and libraries for the native build
+#   scripts/setup.sh all     also MinGW-w64 and Wine (32- and 64-bit) for the
+#                            Windows builds and their tests, and the word
+#                            lists of the realistic-dictionary generator
+#
+# The SQLite amalgamation is fetched by the build itself (once, hash-checked,
+# cached in ~/.cache/velmora-orzu).
+set -euo pipefail
+
+profile="${1:-all}"
+
+linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils npm
+                googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
+windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
+                  binutils-mingw-w64-i686 wine wine64 wine32:i386)
+generator_packages=(hunspell-ro hunspell-tools)
+
+case "$profile" in
+  linux) wanted=("${linux_packages[@]}") ;;
+  all) wanted=("${linux_packages[@]}" "${windows_packages[@]}" "${generator_packages[@]}") ;;
+  *) echo "usage: $0 [linux|all]" >&2; exit 2 ;;
+esac
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${wanted[@]}"; do
+  status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  for package in "${missing[@]}"; do
+    if [[ "$package" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      as_root dpkg --add-architecture i386
+    fi
+  done
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The posix thread model is the one the Windows targets are built with.
+command -v npm >/dev/null || { echo "setup: npm is missing after install" >&2; exit 1; }
+echo "setup: ready ($profile)"
