@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,8 +77,9 @@ class SearchEngine {
   LexemeMatches lookup_exact(std::string_view text, std::string_view column);
   LexemeMatches lookup_wildcards(std::string_view text, std::string_view column);
   LexemeMatches lookup_regex(std::string_view pattern, std::string_view column);
-  // Runs the trigram statement; throws if it cannot be prepared.
-  LexemeMatches trigram_search(const std::string& folded_text, std::string_view query);
+  // Runs the trigram statement; nothing when it cannot be prepared.
+  std::optional<LexemeMatches> trigram_search(const std::string& folded_text,
+                                              std::string_view query);
   LexemeMatches similar_scan(const std::string& folded_text, std::string_view query);
 
   sqlite3* connection_;

@@ -3,14 +3,22 @@
 //
 // An argument is absent (the position was not given, or the host passed an
 // empty, null or error value), a 32-bit integer, a boolean, a UTF-8 text, or
-// another value that only knows how to convert itself. Every argument may also
-// carry conversions to the other kinds, which may fail: on Windows they call
-// VariantChangeType on the original VARIANT; elsewhere they follow the same
-// rules for the plain kinds (see make_conversions_for_plain_kinds).
+// another value that only knows how to convert itself. Every argument carries
+// conversions to the three kinds, each of which may fail (nullopt). The
+// factories integer(), boolean() and text() give the plain rules below; a
+// platform replaces them with its own (on Windows: VariantChangeType on the
+// original VARIANT) through with_conversions(), and other() takes them as
+// given. A missing conversion (an empty std::function) counts as failing.
 //
-// The readers apply the absent rule and fall back to the default whenever a
-// conversion fails. Arguments are plain values; a conversion must be callable
-// while the argument lives, from the thread of the call.
+// The plain rules, modelled on VariantChangeType with flags 0:
+//   integer -> boolean: not 0;            integer -> text: decimal.
+//   boolean -> integer: -1 or 0;          boolean -> text: "-1" or "0".
+//   text -> integer: parse_integer_text;  text -> boolean: parse_boolean_text.
+//
+// The readers apply the absent rule, take the value of an argument of their
+// own kind unchanged, convert any other, and fall back to the default
+// whenever the conversion fails. Arguments are plain values; a conversion
+// must be callable while the argument lives, from the thread of the call.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +72,20 @@ using Arguments = std::span<const Argument>;
 // The argument at a position, or nullptr when the call has fewer arguments.
 const Argument* argument_at(Arguments arguments, std::size_t position);
 
-// The readers of the search and dictionary-list requests.
+// The readers of the search and dictionary-list requests. A null or absent
+// argument gives the default (false for the boolean reader).
 std::string variant_to_utf8(const Argument* argument, std::string_view default_text);
 int32_t variant_to_int(const Argument* argument, int32_t default_value);
 bool variant_to_bool(const Argument* argument);
+
+// Text read as a number: optional white space, an optional sign, decimal
+// digits, optional white space, within the 32-bit range. Anything else
+// (an empty text, "0x10", "1.5", "12abc", an overflow) fails.
+std::optional<int32_t> parse_integer_text(std::string_view text);
+
+// Text read as a boolean: "true" or "false" in any letter case, or a decimal
+// number (optional sign, digits, optional fraction) that is true when not
+// zero; white space around either is allowed. Anything else fails.
+std::optional<bool> parse_boolean_text(std::string_view text);
 
 }  // namespace orzu

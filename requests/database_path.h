@@ -16,17 +16,25 @@
 
 namespace orzu {
 
+// The longest usable value on Windows: GetEnvironmentVariableW is given a
+// buffer of 260 code units, one of them for the terminating NUL.
+inline constexpr std::size_t kWindowsEnvironmentLimit = 259;
+
 struct DatabasePathInputs {
   // Full file name of the component library; empty when unknown.
   std::u16string module_file_name;
   // The variable's value; nullopt when it is not set.
   std::optional<std::u16string> environment_value;
-  // Longest usable value in code units (259 on Windows); 0 means no limit.
+  // Longest usable value in code units (kWindowsEnvironmentLimit on
+  // Windows); 0 means no limit. An empty value is never usable.
   std::size_t environment_limit = 0;
   // Separator put between the directory and "orzu".
   char16_t separator = u'/';
 };
 
+// The usable environment value unchanged, or the module's directory, the
+// separator and "orzu" (a directory of "." gives a path relative to the
+// current directory).
 std::u16string database_path(const DatabasePathInputs& inputs);
 
 // The directory part of a module file name: everything before the last '\' or

@@ -1,19 +1,32 @@
 // DatabaseState: the dictionary connection of one component object.
 //
 // Created untried with the object; the first request that needs the database
-// calls open_database(), which finds the file, opens it read-only, sets the
-// page cache and registers the SQL functions `regex` and `similar`. The
-// outcome is final for the object's life: open (a usable connection) or
-// failed (a stored Romanian message naming the path). Two threads making the
-// first request at once are safe: exactly one opens, the other waits for the
-// outcome. The connection is closed when the state is destroyed.
+// calls open_database(), which finds the file, opens it read-only (flags
+// SQLITE_OPEN_READONLY alone: the file is never created or written), sets
+// the page cache ("PRAGMA cache_size = 80000") and registers the SQL
+// functions `regex` and `similar`. The outcome is final for the object's
+// life: open (a usable connection) or failed (a stored Romanian message
+// naming the path, "Nu s-a putut deschide baza de date: " + path). No second
+// attempt is ever made on the same object; a new object tries again.
 //
 // Where the file lies is the platform's business: the state is given a
 // function that computes the path (see requests/database_path.h).
+//
+// Thread safety: open_database() may be called from any number of threads at
+// once. Exactly one of them opens; the others wait for it and then see the
+// same outcome (std::call_once orders the open before every return). The
+// connection runs in SQLite's serialized mode, so it may be shared by the
+// requests of several threads. connection() and open_error() are final once
+// open_database() has returned in the calling thread. If computing the path
+// throws (an allocation failure), the exception leaves open_database() and
+// the state stays untried.
+//
+// The connection is closed when the state is destroyed.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +34,8 @@
 namespace orzu {
 
 using DatabasePathProvider = std::function<std::u16string()>;
+
+inline constexpr char16_t kOpenErrorPrefix[] = u"Nu s-a putut deschide baza de date: ";
 
 class DatabaseState {
  public:
@@ -33,9 +48,11 @@ class DatabaseState {
   // True when the connection is usable. Tries the open once per object.
   bool open_database();
 
-  bool open_attempted() const;
+  // Whether an open has been tried; safe to ask at any moment.
+  bool open_attempted() const { return open_attempted_.load(); }
+  // REQUIRES: open_database() has returned (else null).
   sqlite3* connection() const { return connection_; }
-  // "Nu s-a putut deschide baza de date: " + path after a failed open.
+  // REQUIRES: open_database() has returned false (else empty).
   const std::u16string& open_error() const { return open_error_; }
 
  private:
@@ -43,7 +60,9 @@ class DatabaseState {
 
   DatabasePathProvider path_provider_;
   std::once_flag open_flag_;
-  bool open_attempted_ = false;
+  std::atomic<bool> open_attempted_{false};
+  // Written once inside open_once(), read only after it (guarded by
+  // open_flag_).
   sqlite3* connection_ = nullptr;
   std::u16string open_error_;
 };

@@ -2,29 +2,50 @@
 // `get_dictionaries`.
 //
 // Each takes the component object's DatabaseState and the call's positional
-// arguments (position 0 first) and returns the UTF-8 answer text. Every
-// ordinary outcome (no text, database unavailable, nothing found, results)
-// is an answer; only internal failures throw (std::exception), and the
-// platform layer turns those into its error report. Safe to call from several
-// threads on one DatabaseState.
+// arguments (position 0 first; positions past the last one read are ignored)
+// and returns the UTF-8 answer text. Every ordinary outcome (no text,
+// database unavailable, nothing found, results) is an answer; only internal
+// failures throw (std::exception: a statement SQLite refuses, a regular
+// expression error, an allocation failure), and the platform layer turns
+// those into its error report. Safe to call from several threads on one
+// DatabaseState.
+//
+// search positions: 0 the text, 1 to 18 the fields of SearchOptions in their
+// declared order (see read_search_options). get_dictionaries positions:
+// 0 alphabet, 1 diacritic form.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/results.h"
+#include "engine/search_options.h"
 #include "requests/argument.h"
 #include "requests/database_state.h"
+#include "requests/messages.h"
 
 namespace orzu {
 
-inline constexpr char kEmptyTextMessage[] = "Eroare: Nu a fost specificat nici un text";
-inline constexpr char kWordNotFoundMessage[] = "Cuvântul căutat nu a fost găsit.";
-inline constexpr char kTextNotFoundMessage[] = "Textul căutat nu a fost găsit în corpul definiţiilor.";
-
+// The database is opened only when position 0 holds a text; the text then
+// goes through filter_query_text before it reaches the engine.
 std::string search_request(DatabaseState& database, Arguments arguments);
+
+// search_request without the input filter: the text reaches the engine as
+// given, so its explicit forms ("def:12", "cuv:7", "/^ab/", "ca*") take
+// effect. Not a member of the component; an entry for the Linux command.
+std::string unfiltered_search_request(DatabaseState& database, Arguments arguments);
+
+// Opens the database before it reads any argument.
 std::string dictionary_list_request(DatabaseState& database, Arguments arguments);
+
+// Positions 1 to 18 read into a record, each with its reader and the
+// record's own default; not yet normalised (the engine does that).
+SearchOptions read_search_options(Arguments arguments);
 
 // Each item: text, LF, source name, LF, LF.
 std::string compose_answer(const DefinitionResults& results);
+
+// Each source: decimal id, ", ", shortname, ", ", name, LF.
+std::string compose_source_list(const std::vector<SourceInfo>& sources);
 
 }  // namespace orzu

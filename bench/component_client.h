@@ -1,0 +1,48 @@
+// ComponentClient: one component object, driven as a host drives it, through
+// the C interface of libvelmoraorzu.so (front/velmoraorzu.h).
+//
+// The object is created in the constructor and released in the destructor;
+// it opens the dictionary named by "VELMORAORZU_DB_PATH" on its first
+// request (set_database_path sets the variable for the whole process, before
+// any object makes its first request). Arguments are passed by position as
+// the `search` member reads them; only the switches the benchmark varies are
+// given, every other position is absent and takes its default.
+//
+// Thread-safety: that of the component: any number of threads may call one
+// client at once. Throws std::runtime_error when a member does not answer
+// S_OK.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "front/velmoraorzu.h"
+
+namespace orzu::bench {
+
+struct SearchSwitches {
+  bool similar_fallback = false;    // position 5
+  bool search_definitions = false;  // position 6
+};
+
+class ComponentClient {
+ public:
+  ComponentClient();
+  ~ComponentClient();
+  ComponentClient(const ComponentClient&) = delete;
+  ComponentClient& operator=(const ComponentClient&) = delete;
+
+  std::string search(std::string_view text, SearchSwitches switches = {}) const;
+  std::string get_dictionaries() const;
+
+ private:
+  velmoraorzu_object* object_;
+};
+
+void set_database_path(const std::string& path);
+
+// The number of items in a `search` answer (each ends with two line feeds),
+// or 0 for a message.
+std::size_t answer_items(const std::string& answer);
+
+}  // namespace orzu::bench

@@ -1,0 +1,208 @@
+// The search inside definition bodies: the lexemes of every word of the
+// query, their positions in the definitions (table defindex), and the
+// definitions ranked by the number of distinct words found, then by how
+// closely together they lie.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/definition_row.h"
+#include "engine/query_forms.h"
+#include "engine/search_engine.h"
+#include "engine/sql_placeholders.h"
+#include "engine/stop_words.h"
+#include "requests/statement.h"
+
+namespace orzu {
+namespace {
+
+constexpr std::size_t kDefinitionBatchSize = 400;
+
+bool is_white_space(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
+         byte == '\r';
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_white_space(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !is_white_space(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// The lexemes of the kept words. Each distinct found text (a word as it
+// was looked up) gets a number; a lexeme maps to the number of the last
+// text it was found under, so that counting distinct numbers in a
+// definition counts distinct words.
+class LexemeMap {
+ public:
+  void add(const LexemeMatches& matches) {
+    for (const LexemeMatch& match : matches) {
+      const uint32_t word = word_number(match.found_text);
+      const auto [entry, inserted] = word_of_lexeme_.try_emplace(match.lexeme_id, word);
+      if (inserted) {
+        lexemes_in_order_.push_back(match.lexeme_id);
+      } else {
+        entry->second = word;
+      }
+    }
+  }
+
+  bool empty() const { return lexemes_in_order_.empty(); }
+
+  const uint32_t* word_of(int64_t lexeme_id) const {
+    const auto entry = word_of_lexeme_.find(lexeme_id);
+    return entry == word_of_lexeme_.end() ? nullptr : &entry->second;
+  }
+
+  // The identifiers stand in the text, in decimal; nothing is bound.
+  std::string position_query() const {
+    std::string sql = "select definition_id, lexem_id, position from defindex where lexem_id in (";
+    sql.reserve(sql.size() + 12 * lexemes_in_order_.size() + 1);
+    for (std::size_t i = 0; i < lexemes_in_order_.size(); ++i) {
+      if (i > 0) sql.push_back(',');
+      sql += std::to_string(lexemes_in_order_[i]);
+    }
+    sql.push_back(')');
+    return sql;
+  }
+
+ private:
+  uint32_t word_number(const std::string& found_text) {
+    const auto [entry, inserted] =
+        number_of_text_.try_emplace(found_text, static_cast<uint32_t>(number_of_text_.size()));
+    return entry->second;
+  }
+
+  std::unordered_map<std::string, uint32_t> number_of_text_;
+  std::unordered_map<int64_t, uint32_t> word_of_lexeme_;
+  std::vector<int64_t> lexemes_in_order_;
+};
+
+// What the positions tell about one definition.
+struct Occurrences {
+  std::vector<uint32_t> words;  // distinct word numbers
+  int32_t lowest = 0;
+  int32_t highest = 0;
+
+  void add(uint32_t word, int32_t position) {
+    if (words.empty()) {
+      lowest = highest = position;
+    } else {
+      lowest = std::min(lowest, position);
+      highest = std::max(highest, position);
+    }
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+  }
+};
+
+// Counts and span are 64-bit: the span of two extreme 32-bit positions and
+// the requirement for an extreme missing_words both exceed 32 bits.
+struct Candidate {
+  int64_t definition_id = 0;
+  int64_t found = 0;
+  int64_t span = 0;
+};
+
+// More words first, then the closer ones; the identifier decides the rest,
+// so that an answer never changes from one run to the next.
+bool ranks_before(const Candidate& a, const Candidate& b) {
+  if (a.found != b.found) return a.found > b.found;
+  if (a.span != b.span) return a.span < b.span;
+  return a.definition_id < b.definition_id;
+}
+
+std::unordered_map<int64_t, Occurrences> read_occurrences(sqlite3* connection,
+                                                          const LexemeMap& lexemes) {
+  std::unordered_map<int64_t, Occurrences> occurrences;
+  StatementHandle statement = prepare_statement(connection, lexemes.position_query());
+  while (statement.step_row()) {
+    const uint32_t* word = lexemes.word_of(statement.column_int64(1));
+    if (word == nullptr) continue;
+    occurrences[statement.column_int64(0)].add(*word, statement.column_int(2));
+  }
+  return occurrences;
+}
+
+std::vector<Candidate> rank_candidates(
+    const std::unordered_map<int64_t, Occurrences>& occurrences, int64_t kept_words,
+    int32_t missing_words, int32_t max_results) {
+  // A very negative missing_words asks for more words than there are (no
+  // definition qualifies); a very large one lets any definition qualify.
+  const int64_t required = kept_words - static_cast<int64_t>(missing_words);
+  std::vector<Candidate> candidates;
+  for (const auto& [definition_id, seen] : occurrences) {
+    const auto found = static_cast<int64_t>(seen.words.size());
+    if (found < required) continue;
+    candidates.push_back(Candidate{definition_id, found,
+                                   static_cast<int64_t>(seen.highest) - seen.lowest});
+  }
+  std::sort(candidates.begin(), candidates.end(), ranks_before);
+  if (max_results > 0 && candidates.size() > static_cast<std::size_t>(max_results)) {
+    candidates.resize(static_cast<std::size_t>(max_results));
+  }
+  return candidates;
+}
+
+}  // namespace
+
+DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) {
+  fulltext_search_ = true;
+  DefinitionResults results;
+
+  int64_t kept_words = 0;
+  LexemeMap lexemes;
+  for (std::string_view word : split_words(text)) {
+    if (is_stop_word(word)) continue;
+    ++kept_words;
+    if (const auto pattern = match_slashed_pattern(word)) {
+      lexemes.add(find_headwords(*pattern, "regex"));
+    } else if (has_wildcards(word)) {
+      lexemes.add(find_headwords(word, "wildcards"));
+    } else {
+      lexemes.add(find_headwords(word, "simple"));
+    }
+  }
+  if (lexemes.empty()) return results;
+
+  const std::vector<Candidate> candidates =
+      rank_candidates(read_occurrences(connection_, lexemes), kept_words,
+                      options_.missing_words, options_.max_results);
+  if (candidates.empty()) return results;
+
+  // The bodies of the candidates alone are read and formatted; the rows
+  // come in no useful order, the candidates give it.
+  std::unordered_map<int64_t, DefinitionResult> fetched;
+  for (std::size_t start = 0; start < candidates.size(); start += kDefinitionBatchSize) {
+    const std::size_t n = std::min(kDefinitionBatchSize, candidates.size() - start);
+    StatementHandle statement = prepare_statement(
+        connection_,
+        "select definition.id, definition.definition, definition.source_id, source.name, "
+        "user.user from definition, source, user where definition.id in (" +
+            sql_placeholders(n) +
+            ") and definition.source_id=source.id and definition.user_id=user.id");
+    for (std::size_t k = 0; k < n; ++k) {
+      statement.bind_int64(static_cast<int>(k + 1), candidates[start + k].definition_id);
+    }
+    while (statement.step_row()) {
+      fetched.insert_or_assign(statement.column_int64(0), definition_from_row(*this, statement, 1));
+    }
+  }
+
+  results.reserve(fetched.size());
+  for (const Candidate& candidate : candidates) {
+    const auto item = fetched.find(candidate.definition_id);
+    if (item != fetched.end()) results.push_back(std::move(item->second));
+  }
+  return results;
+}
+
+}  // namespace orzu

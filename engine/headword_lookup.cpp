@@ -1,0 +1,154 @@
+// The headword look-ups: which lexemes a text names, by equality, by a LIKE
+// pattern or by a regular expression, and the choice between the forms with
+// and without diacritics.
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/prefix_range.h"
+#include "engine/search_engine.h"
+#include "requests/statement.h"
+#include "text/letters.h"
+#include "text/utf8.h"
+
+namespace orzu {
+namespace {
+
+bool is_ascii_letter(char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// Appends one match per row; the first step that brings no row ends the
+// reading, an error included.
+void append_lexemes(StatementHandle& statement, std::string_view found_text,
+                    LexemeMatches& matches) {
+  while (statement.step_row()) {
+    matches.push_back(LexemeMatch{statement.column_int64(0), std::string(found_text)});
+  }
+}
+
+// Runs "select distinct id from lexem where <condition>", binding the
+// texts in order.
+void run_lexeme_query(sqlite3* connection, const std::string& sql,
+                      std::initializer_list<std::string_view> parameters,
+                      std::string_view found_text, LexemeMatches& matches) {
+  StatementHandle statement = prepare_statement(connection, sql);
+  int index = 1;
+  for (std::string_view parameter : parameters) statement.bind_text(index++, parameter);
+  append_lexemes(statement, found_text, matches);
+}
+
+std::string like_pattern(std::string_view wildcard_text) {
+  std::string pattern(wildcard_text);
+  for (char& byte : pattern) {
+    if (byte == '*') byte = '%';
+    else if (byte == '?') byte = '_';
+  }
+  return pattern;
+}
+
+}  // namespace
+
+std::string_view letter_prefix(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_ascii_letter(text[length])) ++length;
+  return text.substr(0, length);
+}
+
+std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
+  std::string bound(prefix);
+  for (std::size_t i = bound.size(); i-- > 0;) {
+    if (bound[i] == 'z') {
+      bound[i] = 'a';
+    } else if (bound[i] == 'Z') {
+      bound[i] = 'A';
+    } else {
+      ++bound[i];
+      return bound;
+    }
+  }
+  return std::nullopt;
+}
+
+LexemeMatches SearchEngine::find_headwords(std::string_view text, std::string_view kind) {
+  const std::string& mode =
+      has_non_ascii(text) ? options_.accented_query_match : options_.plain_query_match;
+  if (mode == "original") return lookup_headwords(text, "inflection_dia", kind);
+  if (mode == "original_all") {
+    LexemeMatches matches = lookup_headwords(text, "inflection_dia", kind);
+    if (!matches.empty()) return matches;
+  }
+  return lookup_headwords(fold_all_diacritics(text), "inflection", kind);
+}
+
+LexemeMatches SearchEngine::lookup_headwords(std::string_view text, std::string_view column,
+                                             std::string_view kind) {
+  if (kind == "simple") return lookup_exact(text, column);
+  if (kind == "regex") return lookup_regex(text, column);
+  if (kind == "wildcards") return lookup_wildcards(text, column);
+  if (kind == "similar") return lookup_similar(text);
+  return {};
+}
+
+LexemeMatches SearchEngine::lookup_exact(std::string_view text, std::string_view column) {
+  const std::string col(column);
+  LexemeMatches matches;
+  if (options_.result_order == "exact_match") {
+    // Headwords written exactly as the text first, then the lexemes that
+    // only have it among their forms; the two sets are disjoint.
+    run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id",
+                     {text}, text, matches);
+    run_lexeme_query(connection_,
+                     "select distinct id from lexem where " + col + "=? and lexem!=? order by id",
+                     {text, text}, text, matches);
+  } else {
+    run_lexeme_query(connection_, "select distinct id from lexem where " + col + "=?", {text},
+                     text, matches);
+  }
+  return matches;
+}
+
+LexemeMatches SearchEngine::lookup_wildcards(std::string_view text, std::string_view column) {
+  const std::string col(column);
+  const std::string pattern = like_pattern(text);
+  LexemeMatches matches;
+  const std::string_view prefix = letter_prefix(text);
+  if (!prefix.empty()) {
+    if (const auto bound = prefix_upper_bound(prefix)) {
+      run_lexeme_query(connection_,
+                       "select distinct id from lexem where " + col + ">=? and " + col +
+                           "<? and " + col + " like ?",
+                       {prefix, *bound, pattern}, text, matches);
+      return matches;
+    }
+  }
+  run_lexeme_query(connection_, "select distinct id from lexem where " + col + " like ?",
+                   {pattern}, text, matches);
+  return matches;
+}
+
+LexemeMatches SearchEngine::lookup_regex(std::string_view pattern, std::string_view column) {
+  const std::string col(column);
+  LexemeMatches matches;
+  // Only a pattern anchored with '^' and followed by letters has a prefix
+  // that every matching form must start with.
+  std::string_view prefix;
+  if (pattern.size() >= 2 && pattern[0] == '^' && is_ascii_letter(pattern[1])) {
+    prefix = letter_prefix(pattern.substr(1));
+  }
+  if (!prefix.empty()) {
+    if (const auto bound = prefix_upper_bound(prefix)) {
+      run_lexeme_query(connection_,
+                       "select distinct id from lexem where " + col + ">=? and " + col +
+                           "<? and regex(" + col + ", ?)",
+                       {prefix, *bound, pattern}, pattern, matches);
+      return matches;
+    }
+  }
+  run_lexeme_query(connection_, "select distinct id from lexem where regex(" + col + ", ?)",
+                   {pattern}, pattern, matches);
+  return matches;
+}
+
+}  // namespace orzu

@@ -1,0 +1,51 @@
+// run_query: the one entry of a search. The explicit forms are tested in a
+// fixed order, and each search-kind flag is set before its search starts,
+// because the formatter reads the flags while the definitions are read.
+#include <string>
+
+#include "engine/query_forms.h"
+#include "engine/search_engine.h"
+
+namespace orzu {
+
+DefinitionResults SearchEngine::run_query(std::string_view text) {
+  const std::string query = normalize_query(text);
+  DefinitionResults results;
+
+  if (const auto definition_id = match_definition_number(query)) {
+    DefinitionResult item = definition_by_id(*definition_id);
+    if (!item.text.empty() || !item.source_name.empty()) results.push_back(std::move(item));
+    return results;
+  }
+  if (const auto rest = match_definition_text(query)) {
+    fulltext_search_ = true;
+    return search_definition_bodies(*rest);
+  }
+  if (const auto lexeme_id = match_headword_number(query)) {
+    return definitions_for_lexemes(LexemeMatches{LexemeMatch{*lexeme_id, std::string()}});
+  }
+  if (options_.search_definitions) {
+    fulltext_search_ = true;
+    return search_definition_bodies(query);
+  }
+  if (const auto pattern = match_slashed_pattern(query)) {
+    regex_search_ = true;
+    return definitions_for_lexemes(find_headwords(*pattern, "regex"));
+  }
+  if (has_wildcards(query)) {
+    wildcard_search_ = true;
+    return definitions_for_lexemes(find_headwords(query, "wildcards"));
+  }
+
+  simple_search_ = true;
+  results = definitions_for_lexemes(find_headwords(query, "simple"));
+  // The fallback decides on the definitions, not the headwords: headwords
+  // whose definitions all fall outside source_id count as nothing found.
+  if (results.empty() && options_.similar_fallback) {
+    simple_search_ = false;
+    results = definitions_for_lexemes(find_headwords(query, "similar"));
+  }
+  return results;
+}
+
+}  // namespace orzu

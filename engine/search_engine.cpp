@@ -1,0 +1,14 @@
+#include "engine/search_engine.h"
+
+#include <utility>
+
+namespace orzu {
+
+// The constructor never touches the database: the connection may not even
+// hold the tables a later operation needs.
+SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options)
+    : connection_(connection), options_(std::move(options)) {
+  normalize_options(options_);
+}
+
+}  // namespace orzu

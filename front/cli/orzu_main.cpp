@@ -1,0 +1,8 @@
+// orzu: the dictionary component from the command line. See
+// front/cli/command_line.h for what it accepts and orzu_command.h for how it
+// runs.
+#include <iostream>
+
+#include "front/cli/orzu_command.h"
+
+int main(int argc, char** argv) { return orzu::cli::run_orzu(argc, argv, std::cout, std::cerr); }

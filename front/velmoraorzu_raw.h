@@ -1,0 +1,37 @@
+/*
+ * velmoraorzu_raw.h: an entry of libvelmoraorzu.so that the component does
+ * not have, for the `orzu` command and for dictionary maintainers.
+ *
+ * velmoraorzu_search_raw runs `search` (same arguments, answers and statuses
+ * as velmoraorzu_invoke with DISPID 0 and VELMORAORZU_DISPATCH_METHOD) but
+ * hands the text to the search engine as given, without the input filter
+ * that keeps only the first word. The engine's explicit forms therefore take
+ * effect:
+ *   "def:12"  the definition numbered 12;
+ *   "def:TEXT" TEXT searched inside the definitions;
+ *   "cuv:7"   the definitions of the headword numbered 7;
+ *   "/RE/"    headwords matching the regular expression RE;
+ *   "ca*", "c?sa" headwords matching the wildcards (* any run, ? one letter).
+ * Hosts of the component never reach these forms; answers may differ from
+ * the component's for the same text.
+ */
+#ifndef VELMORAORZU_RAW_H
+#define VELMORAORZU_RAW_H
+
+#include "velmoraorzu.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
+                                          const velmoraorzu_argument* arguments,
+                                          uint32_t argument_count, char** answer,
+                                          size_t* answer_length,
+                                          velmoraorzu_exception_info* exception);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELMORAORZU_RAW_H */

@@ -1,0 +1,51 @@
+#include "requests/database_state.h"
+
+#include <memory>
+
+#include "requests/utf16.h"
+#include "text/sql_functions.h"
+
+namespace orzu {
+namespace {
+
+struct ConnectionCloser {
+  void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+};
+using ConnectionOwner = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+}  // namespace
+
+DatabaseState::DatabaseState(DatabasePathProvider path_provider)
+    : path_provider_(std::move(path_provider)) {}
+
+DatabaseState::~DatabaseState() {
+  if (connection_ != nullptr) sqlite3_close(connection_);
+}
+
+bool DatabaseState::open_database() {
+  std::call_once(open_flag_, [this] { open_once(); });
+  return connection_ != nullptr;
+}
+
+void DatabaseState::open_once() {
+  const std::u16string path = path_provider_();
+  std::u16string message = kOpenErrorPrefix;
+  message += path;
+  const std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
+  open_attempted_.store(true);
+
+  sqlite3* opened = nullptr;
+  const int result = sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  ConnectionOwner connection(opened);  // SQLite may hand back a handle even on failure
+  if (result != SQLITE_OK) {
+    open_error_ = std::move(message);
+    return;
+  }
+  // A failed pragma (say, a file that is no database) is found out by the
+  // first query instead.
+  sqlite3_exec(connection.get(), "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
+  register_sql_functions(connection.get());
+  connection_ = connection.release();
+}
+
+}  // namespace orzu

@@ -1,0 +1,182 @@
+#include "requests/requests.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "requests/utf16.h"
+#include "testing/fixture_database.h"
+
+namespace orzu {
+namespace {
+
+using testing::FixtureDatabase;
+
+DatabaseState state_for(const FixtureDatabase& fixture) {
+  return DatabaseState([path = fixture.path_utf16()] { return path; });
+}
+
+std::vector<Argument> texts(std::initializer_list<const char*> values) {
+  std::vector<Argument> arguments;
+  for (const char* value : values) arguments.push_back(Argument::text(value));
+  return arguments;
+}
+
+TEST(SearchOptionsReading, EachPositionFillsItsFieldAndTheEngineCorrectsIt) {
+  struct Case {
+    std::size_t position;
+    Argument argument;
+    std::function<void(SearchOptions&)> expected;  // applied to the defaults
+  };
+  const Case cases[] = {
+      {1, Argument::integer(3), [](SearchOptions& o) { o.source_id = 3; }},
+      {1, Argument::integer(-3), [](SearchOptions&) {}},
+      {2, Argument::text("dictionary"), [](SearchOptions& o) { o.result_order = "dictionary"; }},
+      {2, Argument::text("Dictionary"), [](SearchOptions&) {}},
+      {3, Argument::text("all"), [](SearchOptions& o) { o.accented_query_match = "all"; }},
+      {4, Argument::text("original"), [](SearchOptions& o) { o.plain_query_match = "original"; }},
+      {5, Argument::boolean(true), [](SearchOptions& o) { o.similar_fallback = true; }},
+      {6, Argument::text("true"), [](SearchOptions& o) { o.search_definitions = true; }},
+      {7, Argument::integer(-2), [](SearchOptions& o) { o.missing_words = -2; }},
+      {8, Argument::text("en"), [](SearchOptions& o) { o.alphabet = "en"; }},
+      {8, Argument::text("EN"), [](SearchOptions&) {}},
+      {9, Argument::integer(1), [](SearchOptions& o) { o.truncate_simple = true; }},
+      {10, Argument::boolean(true), [](SearchOptions& o) { o.truncate_wildcards = true; }},
+      {11, Argument::boolean(true), [](SearchOptions& o) { o.truncate_regex = true; }},
+      {12, Argument::boolean(true), [](SearchOptions& o) { o.truncate_similar = true; }},
+      {13, Argument::boolean(true), [](SearchOptions& o) { o.truncate_fulltext = true; }},
+      {14, Argument::text("60"), [](SearchOptions& o) { o.truncate_length = 60; }},
+      {14, Argument::integer(0), [](SearchOptions&) {}},
+      {14, Argument::text("lung"), [](SearchOptions&) {}},
+      {15, Argument::text("comma"), [](SearchOptions& o) { o.diacritic_form = "comma"; }},
+      {16, Argument::text("shortname"), [](SearchOptions& o) { o.source_label = "shortname"; }},
+      {17, Argument::text("expanded"), [](SearchOptions& o) { o.abbreviations = "expanded"; }},
+      {17, Argument::text(""), [](SearchOptions&) {}},
+      {18, Argument::integer(5), [](SearchOptions& o) { o.max_results = 5; }},
+      {18, Argument::integer(-1), [](SearchOptions&) {}},
+      {19, Argument::integer(5), [](SearchOptions&) {}},  // past the last position
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "position " << c.position);
+    std::vector<Argument> arguments(c.position + 1);
+    arguments[c.position] = c.argument;
+    SearchOptions options = read_search_options(arguments);
+    normalize_options(options);
+    SearchOptions expected;
+    c.expected(expected);
+    EXPECT_EQ(options, expected);
+  }
+}
+
+TEST(SearchOptionsReading, AbsentPositionsAndUnreadableValuesKeepTheDefaults) {
+  const std::vector<Argument> arguments = {
+      Argument::text("casă"), Argument::absent(), Argument::other({}), Argument::absent(),
+      Argument::absent(),     Argument::text("poate"), Argument::other({})};
+  EXPECT_EQ(read_search_options(arguments), SearchOptions());
+  EXPECT_EQ(read_search_options({}), SearchOptions());
+}
+
+TEST(ComposeAnswer, ItemsAreTextSourceAndABlankLine) {
+  const DefinitionResults results = {{"CASĂ s. f. Clădire.", 1, "Dicționar", "ana"},
+                                     {"Locuință.", 2, "DEX", ""}};
+  EXPECT_EQ(compose_answer(results), "CASĂ s. f. Clădire.\nDicționar\n\nLocuință.\nDEX\n\n");
+  EXPECT_EQ(compose_answer({}), "");
+  EXPECT_EQ(compose_source_list({{1, "DEX", "Dicţionar"}, {-2, "", "x"}}),
+            "1, DEX, Dicţionar\n-2, , x\n");
+}
+
+// A small dictionary: 'casă' with one definition in one source.
+class RequestsOnFixture : public ::testing::Test {
+ protected:
+  RequestsOnFixture() {
+    fixture_.exec(
+        "insert into source values (1, 'DEX', 'Dicționarul explicativ'), (2, 'MDA', 'Mic "
+        "dicționar');"
+        "insert into user values (1, 'ana');"
+        "insert into lexem values (1, 'casă', 'casa', 'casă'), (1, 'casă', 'case', 'case');"
+        "insert into definition values (10, 'Clădire de locuit.', 1, 1);"
+        "insert into lexem_definition values (1, 10);");
+  }
+
+  FixtureDatabase fixture_;
+  DatabaseState state_ = state_for(fixture_);
+};
+
+TEST_F(RequestsOnFixture, SearchAnswers) {
+  const std::string found = "Clădire de locuit.\nDicţionarul explicativ\n\n";
+  struct Case {
+    std::vector<Argument> arguments;
+    std::string expected;
+  };
+  std::vector<Argument> definitions = texts({"zzz"});
+  definitions.resize(7);
+  definitions[6] = Argument::boolean(true);
+  const Case cases[] = {
+      {texts({"casă"}), found},
+      {texts({"  Casa, masă"}), found},
+      {texts({"cuv:1"}), kWordNotFoundMessage},  // the filter keeps 'cuv'
+      {texts({"zzz"}), kWordNotFoundMessage},
+      {definitions, kTextNotFoundMessage},
+      {texts({".,;"}), kEmptyTextMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front().text_value());
+    EXPECT_EQ(search_request(state_, c.arguments), c.expected);
+  }
+}
+
+TEST_F(RequestsOnFixture, UnfilteredSearchReachesTheExplicitForms) {
+  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:1"})),
+            "Clădire de locuit.\nDicţionarul explicativ\n\n");
+  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:2"})), kWordNotFoundMessage);
+  EXPECT_EQ(unfiltered_search_request(state_, texts({""})), kEmptyTextMessage);
+}
+
+TEST_F(RequestsOnFixture, NoTextAnswersWithoutOpeningTheDatabase) {
+  const std::vector<Argument> absent = {Argument::absent()};
+  const std::vector<Argument> unreadable = {Argument::other({})};
+  for (const Arguments arguments : {Arguments(), Arguments(absent), Arguments(unreadable)}) {
+    EXPECT_EQ(search_request(state_, arguments), kEmptyTextMessage);
+  }
+  EXPECT_FALSE(state_.open_attempted());
+}
+
+TEST_F(RequestsOnFixture, DictionaryList) {
+  EXPECT_EQ(dictionary_list_request(state_, {}),
+            "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n");
+  EXPECT_EQ(dictionary_list_request(state_, texts({"en", "comma"})),
+            "1, DEX, Dictionarul explicativ\n2, MDA, Mic dictionar\n");
+  EXPECT_EQ(dictionary_list_request(state_, texts({"fr", "comma"})),
+            "1, DEX, Dicționarul explicativ\n2, MDA, Mic dicționar\n");
+}
+
+TEST(Requests, UnopenableDatabaseAnswersTheStoredMessageToBothMembers) {
+  const std::u16string missing = testing::unique_temporary_path("missing").u16string();
+  DatabaseState state([missing] { return missing; });
+  const std::string expected = "Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(search_request(state, texts({".,;"})), expected);
+    EXPECT_EQ(dictionary_list_request(state, {}), expected);
+  }
+}
+
+TEST(Requests, StatementFailuresLeaveTheRequest) {
+  FixtureDatabase without_tables(false);
+  DatabaseState state = state_for(without_tables);
+  const auto expect_prepare_failure = [](const std::function<void()>& request) {
+    try {
+      request();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("sqlite3_prepare_v2 failed: ", 0), 0u);
+    }
+  };
+  expect_prepare_failure([&] { dictionary_list_request(state, {}); });
+  expect_prepare_failure([&] { search_request(state, texts({"casă"})); });
+}
+
+}  // namespace
+}  // namespace orzu

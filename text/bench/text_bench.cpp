@@ -1,0 +1,100 @@
+// Per-call cost of the text work done for every answer: formatting one
+// definition body, and the edit distance that the approximate look-up
+// computes for every scanned headword.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/search_engine.h"
+#include "text/edit_distance.h"
+
+namespace orzu {
+namespace {
+
+// A body of about 500 bytes in the dictionary's markup: headword markers,
+// bold and italic asterisks, a superscript, abbreviations between '#'.
+std::string typical_body() {
+  std::string body =
+      "@CASĂ^2,@ *case,* #s. f.# 1. Clădire destinată locuinței omului, alcătuită din "
+      "una sau mai multe încăperi; **locuință**, cămin. ** #Loc. adv.# *La casa omului* = "
+      "la locul potrivit. #Expr.# *A fi în casă cu cineva* = a locui împreună. 2. Totalitatea "
+      "persoanelor care locuiesc împreună; familie; gospodărie. 3. #Fig.# Neam, dinastie. "
+      "4. Încăpere, despărțitură (la dulapuri, cutii); %sertar%. 5. #Reg.# Cameră de locuit. "
+      "^{pl.} _{2} – #Lat.# casa.";
+  while (body.size() < 500) body += " Ş.";
+  return body;
+}
+
+class MemoryConnection {
+ public:
+  MemoryConnection() {
+    if (sqlite3_open(":memory:", &connection_) != SQLITE_OK) {
+      throw std::runtime_error("cannot open an in-memory database");
+    }
+  }
+  ~MemoryConnection() { sqlite3_close(connection_); }
+  MemoryConnection(const MemoryConnection&) = delete;
+  MemoryConnection& operator=(const MemoryConnection&) = delete;
+  sqlite3* get() const { return connection_; }
+
+ private:
+  sqlite3* connection_ = nullptr;
+};
+
+void BM_FormatDefinition(benchmark::State& state) {
+  // Default options: abbreviations removed, no shortening, cedilla form:
+  // the database is not read.
+  MemoryConnection connection;
+  SearchEngine engine(connection.get(), SearchOptions{});
+  const std::string body = typical_body();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.format_definition(body, 1));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_FormatDefinition);
+
+void BM_EditDistanceAscii(benchmark::State& state) {
+  const std::string a = "mountain";
+  const std::string b = "fountain";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(edit_distance(a, b));
+  }
+}
+BENCHMARK(BM_EditDistanceAscii);
+
+void BM_EditDistanceAsciiNoCommonEnds(benchmark::State& state) {
+  const std::string a = "kitchens";
+  const std::string b = "sittings";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(edit_distance(a, b));
+  }
+}
+BENCHMARK(BM_EditDistanceAsciiNoCommonEnds);
+
+void BM_EditDistanceRomanian(benchmark::State& state) {
+  const std::string a = "școlăriț";
+  const std::string b = "ştiinţei";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(edit_distance(a, b));
+  }
+}
+BENCHMARK(BM_EditDistanceRomanian);
+
+// The SQL function's path: the bound query prepared once, each headword
+// measured against it.
+void BM_EditDistanceQuery(benchmark::State& state) {
+  const EditDistanceQuery query("kitchens");
+  const std::string headword = "sittings";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(query.distance_to(headword));
+  }
+}
+BENCHMARK(BM_EditDistanceQuery);
+
+}  // namespace
+}  // namespace orzu
+
+BENCHMARK_MAIN();

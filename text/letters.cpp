@@ -1,0 +1,146 @@
+#include "text/letters.h"
+
+#include <array>
+#include <cstddef>
+
+#include "text/utf8.h"
+#include "text/utf8_reader.h"
+
+namespace orzu {
+namespace {
+
+// DiacriticFoldTable, held as an array indexed directly by code point: its
+// keys all lie in U+00C0..U+021B, so a lookup is one bounds test and one
+// load. An entry of nullptr is a code point the table does not hold.
+constexpr char32_t kFoldFirst = 0x00C0;
+constexpr char32_t kFoldLast = 0x021B;
+
+class DiacriticFoldTable {
+ public:
+  DiacriticFoldTable() {
+    // U+00C0..U+017E in order; "" marks the code points that the table
+    // leaves out (× ÷ and the letters without a plain Latin base, such as
+    // Ŋ, ĸ and ſ, or whose base the dictionary does not fold).
+    static constexpr const char* kLatin[] = {
+        // U+00C0
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        // U+00D0
+        "D", "N", "O", "O", "O", "O", "O", "", "O", "U", "U", "U", "U", "Y", "Th", "ss",
+        // U+00E0
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        // U+00F0
+        "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y",
+        // U+0100
+        "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",
+        // U+0110
+        "D", "d", "E", "e", "", "", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",
+        // U+0120
+        "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "", "", "I", "i",
+        // U+0130
+        "I", "i", "", "", "J", "j", "K", "k", "", "L", "l", "L", "l", "L", "l", "",
+        // U+0140
+        "", "L", "l", "N", "n", "N", "n", "N", "n", "", "", "", "O", "o", "", "",
+        // U+0150
+        "O", "o", "OE", "oe", "R", "r", "", "", "R", "r", "S", "s", "S", "s", "S", "s",
+        // U+0160
+        "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",
+        // U+0170
+        "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z",
+    };
+    static_assert(std::size(kLatin) == 0x17F - 0xC0);
+    for (std::size_t k = 0; k < std::size(kLatin); ++k) {
+      if (kLatin[k][0] != '\0') entries_[k] = kLatin[k];
+    }
+    entries_[0x0218 - kFoldFirst] = "S";
+    entries_[0x0219 - kFoldFirst] = "s";
+    entries_[0x021A - kFoldFirst] = "T";
+    entries_[0x021B - kFoldFirst] = "t";
+  }
+
+  const char* find(char32_t code_point) const {
+    if (code_point < kFoldFirst || code_point > kFoldLast) return nullptr;
+    return entries_[code_point - kFoldFirst];
+  }
+
+ private:
+  std::array<const char*, kFoldLast - kFoldFirst + 1> entries_{};
+};
+
+const DiacriticFoldTable& fold_table() {
+  // Built by the first caller; C++ guarantees that concurrent first callers
+  // wait for it, and it is only read afterwards.
+  static const DiacriticFoldTable table;
+  return table;
+}
+
+char32_t to_lower_code_point(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 0x20 : cp;
+  if (cp >= 0x00C0 && cp <= 0x00DE) return cp == 0x00D7 ? cp : cp + 0x20;
+  // Applied to the whole range as it stands, also where Unicode pairs the
+  // letters the other way round (U+0139..U+0148): the dictionary was written
+  // with this rule.
+  if (cp >= 0x0100 && cp <= 0x0177) return (cp % 2 == 0) ? cp + 1 : cp;
+  if (cp == 0x0179 || cp == 0x017B || cp == 0x017D) return cp + 1;
+  if (cp == 0x0218 || cp == 0x021A) return cp + 1;
+  return cp;
+}
+
+}  // namespace
+
+bool is_romanian_diacritic(char32_t code_point) {
+  switch (code_point) {
+    case 0x00C2: case 0x00E2: case 0x00CE: case 0x00EE: case 0x0102: case 0x0103:
+    case 0x015E: case 0x015F: case 0x0162: case 0x0163:
+    case 0x0218: case 0x0219: case 0x021A: case 0x021B:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* diacritic_fold_replacement(char32_t code_point) {
+  return fold_table().find(code_point);
+}
+
+std::string to_lower_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Utf8Reader reader(text);
+  while (!reader.at_end()) utf8_encode_code_point(to_lower_code_point(reader.next()), out);
+  return out;
+}
+
+std::string fold_diacritics(std::string_view text, bool keep_romanian) {
+  const DiacriticFoldTable& table = fold_table();
+  std::string out;
+  out.reserve(text.size());
+  Utf8Reader reader(text);
+  while (!reader.at_end()) {
+    const char32_t cp = reader.next();
+    const char* replacement = (keep_romanian && is_romanian_diacritic(cp)) ? nullptr : table.find(cp);
+    if (replacement != nullptr) {
+      out += replacement;
+    } else {
+      utf8_encode_code_point(cp, out);
+    }
+  }
+  return out;
+}
+
+std::string fold_foreign_diacritics(std::string_view text) { return fold_diacritics(text, true); }
+
+std::string fold_all_diacritics(std::string_view text) { return fold_diacritics(text, false); }
+
+std::string map_code_points(std::string_view text, const CodePointMap& map) {
+  std::string out;
+  out.reserve(text.size());
+  Utf8Reader reader(text);
+  while (!reader.at_end()) {
+    const char32_t cp = reader.next();
+    const auto found = map.find(cp);
+    utf8_encode_code_point(found == map.end() ? cp : found->second, out);
+  }
+  return out;
+}
+
+}  // namespace orzu

@@ -1,0 +1,157 @@
+#include "text/markup_scanners.h"
+
+#include <cstddef>
+
+namespace orzu {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_line_break(char c) { return c == '\n' || c == '\r'; }
+
+// Collects the output of a replace-all scan: the unchanged stretches between
+// matches and the replacement of each match.
+class Rewriter {
+ public:
+  explicit Rewriter(std::string_view text) : text_(text) { out_.reserve(text.size()); }
+
+  // The text in [copied, match_begin) stays; the match [match_begin,
+  // match_end) is dropped, and the caller appends its replacement next.
+  void replace(std::size_t match_begin, std::size_t match_end) {
+    out_.append(text_.substr(copied_, match_begin - copied_));
+    copied_ = match_end;
+  }
+  std::string& out() { return out_; }
+
+  std::string finish() {
+    out_.append(text_.substr(copied_));
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view text_;
+  std::string out_;
+  std::size_t copied_ = 0;
+};
+
+struct Abbreviation {
+  std::size_t begin = kNone;  // the opening '#'
+  std::size_t end = kNone;    // the closing '#'
+};
+
+// The leftmost match of "#.+?#" at or after `from`. The lazy group takes the
+// fewest bytes (at least one) before the next '#', and may not hold a line
+// break. A search that stops at a line break also rules out every '#' before
+// that break, and one that reaches the end rules out the rest of the text,
+// so no byte is looked at twice.
+Abbreviation find_abbreviation(std::string_view text, std::size_t from) {
+  std::size_t open = text.find('#', from);
+  while (open != kNone) {
+    if (open + 1 >= text.size()) return {};
+    if (is_line_break(text[open + 1])) {
+      open = text.find('#', open + 2);
+      continue;
+    }
+    std::size_t k = open + 2;
+    while (k < text.size() && text[k] != '#' && !is_line_break(text[k])) ++k;
+    if (k >= text.size()) return {};
+    if (text[k] == '#') return {open, k};
+    open = text.find('#', k + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string replace_script_numbers(std::string_view text, char marker) {
+  Rewriter rewriter(text);
+  // The start of the run of blanks just before position i, which "\s*" takes
+  // into a match; never before the end of the previous match.
+  std::size_t blanks_begin = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (is_blank(c)) {
+      ++i;
+      continue;
+    }
+    if (c == marker && i + 1 < text.size() && is_digit(text[i + 1])) {
+      std::size_t digits_end = i + 1;
+      while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
+      rewriter.replace(blanks_begin, digits_end);
+      rewriter.out() += ' ';
+      rewriter.out().append(text.substr(i + 1, digits_end - i - 1));
+      i = digits_end;
+    } else {
+      ++i;
+    }
+    blanks_begin = i;
+  }
+  return rewriter.finish();
+}
+
+std::string replace_braced_scripts(std::string_view text, char marker) {
+  Rewriter rewriter(text);
+  std::size_t blanks_begin = 0;
+  // Once no '}' is left, no later group can close: remembering that keeps a
+  // body full of unclosed "^{" linear.
+  bool closing_brace_ahead = true;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (is_blank(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t close = kNone;
+    if (c == marker && closing_brace_ahead && i + 1 < text.size() && text[i + 1] == '{') {
+      close = text.find('}', i + 2);
+      if (close == kNone) closing_brace_ahead = false;
+    }
+    if (close != kNone) {
+      rewriter.replace(blanks_begin, close + 1);
+      rewriter.out() += ' ';
+      rewriter.out().append(text.substr(i + 2, close - i - 2));
+      i = close + 1;
+    } else {
+      ++i;
+    }
+    blanks_begin = i;
+  }
+  return rewriter.finish();
+}
+
+std::string expand_abbreviations(std::string_view text, const AbbreviationExpander& expand) {
+  Rewriter rewriter(text);
+  for (Abbreviation found = find_abbreviation(text, 0); found.begin != kNone;
+       found = find_abbreviation(text, found.end + 1)) {
+    rewriter.replace(found.begin, found.end + 1);
+    rewriter.out() += '#';
+    rewriter.out() += expand(text.substr(found.begin + 1, found.end - found.begin - 1));
+    rewriter.out() += '#';
+  }
+  return rewriter.finish();
+}
+
+std::string remove_abbreviations(std::string_view text) {
+  Rewriter rewriter(text);
+  std::size_t from = 0;
+  for (Abbreviation found = find_abbreviation(text, from); found.begin != kNone;
+       found = find_abbreviation(text, from)) {
+    std::size_t end = found.end + 1;
+    while (end < text.size() && is_blank(text[end])) ++end;
+    if (end < text.size() && text[end] == ',') ++end;
+    while (end < text.size() && is_blank(text[end])) ++end;
+    rewriter.replace(found.begin, end);
+    from = end;
+  }
+  return rewriter.finish();
+}
+
+}  // namespace orzu

@@ -1,0 +1,77 @@
+#include "text/sql_functions.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "text/edit_distance.h"
+#include "text/regex_search.h"
+
+namespace orzu {
+namespace {
+
+constexpr int kSimilarOfNull = 999;
+
+// The bytes of a value in its text form (numbers as their decimal text).
+std::string_view value_text(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+bool has_null_argument(int argc, sqlite3_value** argv) {
+  return argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL ||
+         sqlite3_value_type(argv[1]) == SQLITE_NULL;
+}
+
+void regex_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (has_null_argument(argc, argv)) {
+    sqlite3_result_int(context, 0);
+    return;
+  }
+  sqlite3_result_int(context, ecmascript_search(value_text(argv[0]), value_text(argv[1])) ? 1 : 0);
+}
+
+void destroy_query(void* query) { delete static_cast<EditDistanceQuery*>(query); }
+
+// The second argument is the statement's bound query, the same on every row
+// of a scan: its prepared form is kept as the argument's auxiliary data,
+// which SQLite holds for as long as the argument stays constant.
+int32_t similar_distance(sqlite3_context* context, sqlite3_value** argv) {
+  const std::string_view text = value_text(argv[0]);
+  const std::string_view query = value_text(argv[1]);
+  const auto* kept = static_cast<const EditDistanceQuery*>(sqlite3_get_auxdata(context, 1));
+  if (kept != nullptr && kept->text() == query) return kept->distance_to(text);
+  auto prepared = std::make_unique<EditDistanceQuery>(query);
+  const int32_t distance = prepared->distance_to(text);
+  // SQLite may destroy the data at once (out of memory), so it is not used
+  // after this call.
+  sqlite3_set_auxdata(context, 1, prepared.release(), destroy_query);
+  return distance;
+}
+
+void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  if (has_null_argument(argc, argv)) {
+    sqlite3_result_int(context, kSimilarOfNull);
+    return;
+  }
+  try {
+    sqlite3_result_int(context, similar_distance(context, argv));
+  } catch (const std::exception&) {
+    // Only memory can run out here; no exception may cross SQLite's frames.
+    sqlite3_result_error_nomem(context);
+  }
+}
+
+}  // namespace
+
+void register_sql_functions(sqlite3* connection) {
+  sqlite3_create_function(connection, "regex", 2, SQLITE_UTF8, nullptr, regex_function, nullptr,
+                          nullptr);
+  sqlite3_create_function(connection, "similar", 2, SQLITE_UTF8, nullptr, similar_function,
+                          nullptr, nullptr);
+}
+
+}  // namespace orzu

@@ -1,0 +1,82 @@
+#include "text/edit_distance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace orzu {
+namespace {
+
+// The two-row table over code points, as plain as it can be written.
+int32_t reference_distance(std::string_view a, std::string_view b) {
+  const CodePoints x = utf8_decode(a);
+  const CodePoints y = utf8_decode(b);
+  std::vector<int32_t> previous(y.size() + 1);
+  std::vector<int32_t> current(y.size() + 1);
+  for (std::size_t j = 0; j <= y.size(); ++j) previous[j] = static_cast<int32_t>(j);
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    current[0] = static_cast<int32_t>(i);
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      current[j] = std::min({previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1), previous[j] + 1,
+                             current[j - 1] + 1});
+    }
+    std::swap(previous, current);
+  }
+  return previous[y.size()];
+}
+
+TEST(EditDistance, CountsCodePointEdits) {
+  struct Case {
+    std::string a;
+    std::string b;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"casa", "casa", 0},     {"casa", "cas", 1},   {"casa", "asca", 2},
+      {"", "abc", 3},          {"abc", "", 3},       {"", "", 0},
+      {"ș", "s", 1},           {"Casa", "casa", 1},  {"casă", "casa", 1},
+      {"kitten", "sitting", 3}, {"ăîâ", "âîă", 2},
+      // A stray byte is read as its Latin-1 letter: the same code point as é.
+      {"\xE9", "é", 0},      {"\xE9", "e", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(edit_distance(c.a, c.b), c.expected);
+    EXPECT_EQ(EditDistanceQuery(c.b).distance_to(c.a), c.expected);
+  }
+}
+
+// Random texts over a small alphabet (so that matches are frequent), of every
+// length around the one-word limit of the bit-parallel path and beyond.
+TEST(EditDistance, EqualsTheTwoRowTable) {
+  const char* const letters[] = {"a", "b", "c", "ă", "ș", "\xE9", "\xF0\x9F\x98\x80"};
+  std::mt19937 random(12345);
+  auto make_text = [&](std::size_t length, bool ascii) {
+    std::string text;
+    for (std::size_t k = 0; k < length; ++k) text += letters[random() % (ascii ? 3 : 7)];
+    return text;
+  };
+  const std::size_t lengths[] = {0, 1, 2, 7, 8, 31, 63, 64, 65, 100, 130};
+  for (const bool ascii : {true, false}) {
+    for (const std::size_t m : lengths) {
+      for (const std::size_t n : lengths) {
+        for (int round = 0; round < 4; ++round) {
+          const std::string a = make_text(m, ascii);
+          const std::string b = make_text(n, ascii);
+          SCOPED_TRACE(a + " / " + b);
+          const int32_t expected = reference_distance(a, b);
+          ASSERT_EQ(edit_distance(a, b), expected);
+          ASSERT_EQ(EditDistanceQuery(b).distance_to(a), expected);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orzu

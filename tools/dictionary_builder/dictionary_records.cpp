@@ -1,0 +1,19 @@
+#include "tools/dictionary_builder/dictionary_records.h"
+
+#include "text/diacritic_variants.h"
+#include "text/letters.h"
+
+namespace orzu::builder {
+
+std::string canonical_word(std::string_view written) {
+  return cedilla_to_comma(to_lower_text(fold_foreign_diacritics(written)));
+}
+
+FormRecord make_form(std::string_view written) {
+  FormRecord form;
+  form.inflection_dia = canonical_word(written);
+  form.inflection = fold_all_diacritics(form.inflection_dia);
+  return form;
+}
+
+}  // namespace orzu::builder

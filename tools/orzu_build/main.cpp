@@ -1,0 +1,143 @@
+// orzu-build: writes a dictionary database from its text form.
+//
+//   orzu-build [options] -o OUTPUT INPUT...
+//
+// Exit status: 0 when the database was written (or, with --check, the text is
+// well formed), 1 when the input has errors or the build failed, 2 for a
+// usage error. Errors go to standard error, one per line, as
+// "file:line: what is wrong".
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/dictionary_builder/dictionary_file.h"
+#include "tools/dictionary_builder/dictionary_text.h"
+#include "tools/orzu_build/progress_line.h"
+
+namespace {
+
+using namespace orzu::builder;
+using orzu::build_tool::ProgressLine;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct CommandLine {
+  std::vector<std::string> inputs;
+  std::string output;
+  bool no_trigram = false;
+  bool vacuum = false;
+  bool check_only = false;
+  bool quiet = false;
+};
+
+constexpr const char* kDescription =
+    "Builds a Velmora ORZU dictionary database from its text form.\n\n"
+    "The inputs are UTF-8 text files with the sections [sources], [users],\n"
+    "[abbreviations], [lexemes] and [definitions] (see data/README.md); they\n"
+    "are read in order as one dictionary. The tool computes the word positions\n"
+    "(defindex) and the trigram index (lexem_trigram) itself. The output is\n"
+    "written under the name OUTPUT.partial and renamed to OUTPUT only when it is\n"
+    "complete, so a failed run never leaves a half-written database.\n\n"
+    "Exit status: 0 done, 1 errors in the input or a failed build, 2 usage error.";
+
+void print_counts(const char* verb, const std::string& where, const BuildCounts& counts) {
+  std::fprintf(stderr,
+               "orzu-build: %s %s: %llu sources, %llu users, %llu abbreviations, %llu lexemes "
+               "(%llu forms), %llu definitions, %llu word positions, %llu trigram rows\n",
+               verb, where.c_str(), static_cast<unsigned long long>(counts.sources),
+               static_cast<unsigned long long>(counts.users),
+               static_cast<unsigned long long>(counts.abbreviations),
+               static_cast<unsigned long long>(counts.lexemes),
+               static_cast<unsigned long long>(counts.forms),
+               static_cast<unsigned long long>(counts.definitions),
+               static_cast<unsigned long long>(counts.word_positions),
+               static_cast<unsigned long long>(counts.trigram_rows));
+}
+
+BuildCounts text_counts(const DictionaryText& dictionary) {
+  BuildCounts counts;
+  counts.sources = dictionary.sources.size();
+  counts.users = dictionary.users.size();
+  counts.abbreviations = dictionary.abbreviations.size();
+  counts.lexemes = dictionary.lexemes.size();
+  for (const LexemeRecord& lexeme : dictionary.lexemes) counts.forms += lexeme.forms.size();
+  counts.definitions = dictionary.definitions.size();
+  return counts;
+}
+
+// Command-line words are taken as UTF-8.
+std::filesystem::path path_from_utf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+int run(const CommandLine& command) {
+  ProgressLine progress(!command.quiet);
+  try {
+    std::vector<TextInput> inputs;
+    for (const std::string& name : command.inputs) {
+      progress.update(BuildProgress{"reading " + name, 0, 0});
+      inputs.push_back(read_dictionary_file(path_from_utf8(name)));
+    }
+    progress.update(BuildProgress{"checking the text", 0, 0});
+    const DictionaryText dictionary = parse_dictionary_text(inputs);
+    inputs.clear();
+    if (command.check_only) {
+      progress.finish();
+      if (!command.quiet) print_counts("checked", "the text", text_counts(dictionary));
+      return kExitOk;
+    }
+    BuildOptions options;
+    options.trigram_index = !command.no_trigram;
+    options.vacuum = command.vacuum;
+    options.progress = [&progress](const BuildProgress& step) { progress.update(step); };
+    const BuildCounts counts =
+        write_dictionary_file(dictionary, path_from_utf8(command.output), options);
+    progress.finish();
+    if (!command.quiet) print_counts("wrote", command.output, counts);
+    return kExitOk;
+  } catch (const TextFormatError& error) {
+    progress.finish();
+    for (const std::string& message : error.messages()) {
+      std::fprintf(stderr, "%s\n", message.c_str());
+    }
+    std::fprintf(stderr, "orzu-build: the dictionary text has errors; nothing was written\n");
+  } catch (const std::exception& error) {
+    progress.finish();
+    std::fprintf(stderr, "orzu-build: %s\n", error.what());
+  }
+  return kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command;
+  CLI::App app(kDescription, "orzu-build");
+  app.add_option("inputs", command.inputs, "Dictionary text files (UTF-8), read in order")
+      ->required();
+  app.add_option("-o,--output", command.output,
+                 "The database file to write; replaced only when the build succeeds");
+  app.add_flag("--no-trigram", command.no_trigram,
+               "Leave out the trigram index lexem_trigram (approximate look-ups then scan)");
+  app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");
+  app.add_flag("--check", command.check_only, "Only read and check the text; write nothing");
+  app.add_flag("-q,--quiet", command.quiet, "No progress line and no summary");
+  try {
+    app.parse(argc, argv);
+    if (!command.check_only && command.output.empty()) {
+      throw CLI::RequiredError("--output (or --check)");
+    }
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kExitUsage;
+  }
+  return run(command);
+}
