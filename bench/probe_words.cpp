@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "bench/statement_plan.h"
 #include "engine/stop_words.h"
@@ -162,24 +163,35 @@ class Chooser {
   }
 
   // Lexemes by the number of their word positions, most frequent first,
-  // each with a word that names it.
+  // each with a word that names it. `lexem` has no index on `id`, so the
+  // names of all of them come from one pass over the table.
   std::vector<std::string> frequent_words(std::size_t count) {
     Query frequency(connection_,
                     "select lexem_id, count(*) as uses from defindex group by lexem_id order by "
                     "uses desc limit " + std::to_string(count * 3));
-    Query name(connection_, "select inflection_dia from lexem where id=?");
-    std::vector<std::string> words;
-    while (frequency.row() && words.size() < count) {
-      name.bind(1, frequency.integer(0));
-      while (name.row()) {
-        std::string word = name.text(0);
-        if (is_one_word(word) && word.size() >= 3 && !is_stop_word(word) &&
-            std::find(words.begin(), words.end(), word) == words.end()) {
-          words.push_back(std::move(word));
-          break;
-        }
+    std::vector<int64_t> ids;
+    while (frequency.row()) ids.push_back(frequency.integer(0));
+    if (ids.empty()) return {};
+
+    std::string list;
+    for (int64_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    Query names(connection_, "select id, inflection_dia from lexem where id in (" + list + ")");
+    std::unordered_map<int64_t, std::string> name_of;
+    while (names.row()) {
+      std::string word = names.text(1);
+      if (is_one_word(word) && word.size() >= 3 && !is_stop_word(word)) {
+        name_of.try_emplace(names.integer(0), std::move(word));
       }
-      name.reset();
+    }
+    std::vector<std::string> words;
+    for (int64_t id : ids) {
+      const auto name = name_of.find(id);
+      if (name == name_of.end() ||
+          std::find(words.begin(), words.end(), name->second) != words.end()) {
+        continue;
+      }
+      words.push_back(name->second);
+      if (words.size() == count) break;
     }
     return words;
   }

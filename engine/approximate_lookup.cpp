@@ -24,7 +24,7 @@ constexpr std::size_t kTrigramMinimumBytes = 5;
 // " OR ". Repeats stay; a multi-byte character may be cut across trigrams.
 std::string trigram_expression(std::string_view text) {
   std::string expression;
-  expression.reserve((text.size() - 2) * 9);
+  if (text.size() >= 3) expression.reserve((text.size() - 2) * 9);
   for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
     if (i > 0) expression += " OR ";
     expression.push_back('"');
@@ -53,8 +53,8 @@ LexemeMatches SearchEngine::lookup_similar(std::string_view text) {
       // An empty table still counts as usable: only a failure to read it
       // rules the index out, for the rest of this engine's life.
       char* error = nullptr;
-      const int result =
-          sqlite3_exec(connection_, "select 1 from lexem_trigram limit 1", nullptr, nullptr, &error);
+      const int result = sqlite3_exec(connection_, "select 1 from lexem_trigram limit 1", nullptr,
+                                      nullptr, &error);
       sqlite3_free(error);
       trigram_state_ = result == SQLITE_OK ? 1 : 0;
     }

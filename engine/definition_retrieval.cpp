@@ -26,11 +26,13 @@ std::string batch_statement(std::size_t n, const std::string& label_column, bool
   sql.reserve(400 + 4 * n + (lexeme_order ? 20 * n : 0));
   sql += "select definition.id, definition.definition, definition.source_id, source.";
   sql += label_column;
-  sql += ", user.user from definition, source, user, lexem_definition"
-         " where lexem_definition.lexem_id in (";
+  sql +=
+      ", user.user from definition, source, user, lexem_definition"
+      " where lexem_definition.lexem_id in (";
   sql += sql_placeholders(n);
-  sql += ") and lexem_definition.definition_id=definition.id"
-         " and definition.source_id=source.id and definition.user_id=user.id";
+  sql +=
+      ") and lexem_definition.definition_id=definition.id"
+      " and definition.source_id=source.id and definition.user_id=user.id";
   if (source_filter) sql += " and definition.source_id=?";
   if (lexeme_order) {
     sql += " order by case lexem_definition.lexem_id ";
@@ -94,8 +96,9 @@ DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& mat
 DefinitionResult SearchEngine::definition_by_id(int64_t definition_id) {
   std::string sql = "select definition.definition, definition.source_id, source.";
   sql += options_.source_label;
-  sql += ", user.user from definition, source, user where definition.id=?"
-         " and definition.source_id=source.id and definition.user_id=user.id";
+  sql +=
+      ", user.user from definition, source, user where definition.id=?"
+      " and definition.source_id=source.id and definition.user_id=user.id";
   const bool source_filter = options_.source_id != 0;
   if (source_filter) sql += " and source.id=?";
   StatementHandle statement = prepare_statement(connection_, sql);

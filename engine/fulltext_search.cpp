@@ -132,9 +132,9 @@ std::unordered_map<int64_t, Occurrences> read_occurrences(sqlite3* connection,
   return occurrences;
 }
 
-std::vector<Candidate> rank_candidates(
-    const std::unordered_map<int64_t, Occurrences>& occurrences, int64_t kept_words,
-    int32_t missing_words, int32_t max_results) {
+std::vector<Candidate> rank_candidates(const std::unordered_map<int64_t, Occurrences>& occurrences,
+                                       int64_t kept_words, int32_t missing_words,
+                                       int32_t max_results) {
   // A very negative missing_words asks for more words than there are (no
   // definition qualifies); a very large one lets any definition qualify.
   const int64_t required = kept_words - static_cast<int64_t>(missing_words);
@@ -142,8 +142,8 @@ std::vector<Candidate> rank_candidates(
   for (const auto& [definition_id, seen] : occurrences) {
     const auto found = static_cast<int64_t>(seen.words.size());
     if (found < required) continue;
-    candidates.push_back(Candidate{definition_id, found,
-                                   static_cast<int64_t>(seen.highest) - seen.lowest});
+    candidates.push_back(
+        Candidate{definition_id, found, static_cast<int64_t>(seen.highest) - seen.lowest});
   }
   std::sort(candidates.begin(), candidates.end(), ranks_before);
   if (max_results > 0 && candidates.size() > static_cast<std::size_t>(max_results)) {
@@ -174,8 +174,8 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
   if (lexemes.empty()) return results;
 
   const std::vector<Candidate> candidates =
-      rank_candidates(read_occurrences(connection_, lexemes), kept_words,
-                      options_.missing_words, options_.max_results);
+      rank_candidates(read_occurrences(connection_, lexemes), kept_words, options_.missing_words,
+                      options_.max_results);
   if (candidates.empty()) return results;
 
   // The bodies of the candidates alone are read and formatted; the rows

@@ -42,8 +42,11 @@ void run_lexeme_query(sqlite3* connection, const std::string& sql,
 std::string like_pattern(std::string_view wildcard_text) {
   std::string pattern(wildcard_text);
   for (char& byte : pattern) {
-    if (byte == '*') byte = '%';
-    else if (byte == '?') byte = '_';
+    if (byte == '*') {
+      byte = '%';
+    } else if (byte == '?') {
+      byte = '_';
+    }
   }
   return pattern;
 }
@@ -97,14 +100,14 @@ LexemeMatches SearchEngine::lookup_exact(std::string_view text, std::string_view
   if (options_.result_order == "exact_match") {
     // Headwords written exactly as the text first, then the lexemes that
     // only have it among their forms; the two sets are disjoint.
-    run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id",
-                     {text}, text, matches);
+    run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id", {text},
+                     text, matches);
     run_lexeme_query(connection_,
                      "select distinct id from lexem where " + col + "=? and lexem!=? order by id",
                      {text, text}, text, matches);
   } else {
-    run_lexeme_query(connection_, "select distinct id from lexem where " + col + "=?", {text},
-                     text, matches);
+    run_lexeme_query(connection_, "select distinct id from lexem where " + col + "=?", {text}, text,
+                     matches);
   }
   return matches;
 }
@@ -117,14 +120,14 @@ LexemeMatches SearchEngine::lookup_wildcards(std::string_view text, std::string_
   if (!prefix.empty()) {
     if (const auto bound = prefix_upper_bound(prefix)) {
       run_lexeme_query(connection_,
-                       "select distinct id from lexem where " + col + ">=? and " + col +
-                           "<? and " + col + " like ?",
+                       "select distinct id from lexem where " + col + ">=? and " + col + "<? and " +
+                           col + " like ?",
                        {prefix, *bound, pattern}, text, matches);
       return matches;
     }
   }
-  run_lexeme_query(connection_, "select distinct id from lexem where " + col + " like ?",
-                   {pattern}, text, matches);
+  run_lexeme_query(connection_, "select distinct id from lexem where " + col + " like ?", {pattern},
+                   text, matches);
   return matches;
 }
 

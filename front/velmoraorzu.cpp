@@ -51,12 +51,16 @@ int32_t dispid_of(const char* name) {
 
 orzu::Argument to_argument(const velmoraorzu_argument& argument) {
   switch (argument.kind) {
-    case VELMORAORZU_ARGUMENT_ABSENT: return orzu::Argument::absent();
-    case VELMORAORZU_ARGUMENT_INT32: return orzu::Argument::integer(argument.int32_value);
-    case VELMORAORZU_ARGUMENT_BOOL: return orzu::Argument::boolean(argument.bool_value != 0);
+    case VELMORAORZU_ARGUMENT_ABSENT:
+      return orzu::Argument::absent();
+    case VELMORAORZU_ARGUMENT_INT32:
+      return orzu::Argument::integer(argument.int32_value);
+    case VELMORAORZU_ARGUMENT_BOOL:
+      return orzu::Argument::boolean(argument.bool_value != 0);
     case VELMORAORZU_ARGUMENT_TEXT:
       return orzu::Argument::text(argument.text != nullptr ? argument.text : "");
-    default: return orzu::Argument::other({});  // converts to nothing: the default
+    default:
+      return orzu::Argument::other({});  // converts to nothing: the default
   }
 }
 
@@ -139,8 +143,7 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* /*object*/,
 
 velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid, uint16_t flags,
                                       const velmoraorzu_argument* arguments,
-                                      uint32_t argument_count, char** answer,
-                                      size_t* answer_length,
+                                      uint32_t argument_count, char** answer, size_t* answer_length,
                                       velmoraorzu_exception_info* exception) {
   if (object == nullptr) return VELMORAORZU_E_POINTER;
   if ((flags & (VELMORAORZU_DISPATCH_METHOD | VELMORAORZU_DISPATCH_PROPERTYGET)) == 0) {
@@ -152,8 +155,8 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
       return guarded_call(&orzu::search_request, object, arguments, argument_count, answer,
                           answer_length, exception);
     case VELMORAORZU_DISPID_GET_DICTIONARIES:
-      return guarded_call(&orzu::dictionary_list_request, object, arguments, argument_count,
-                          answer, answer_length, exception);
+      return guarded_call(&orzu::dictionary_list_request, object, arguments, argument_count, answer,
+                          answer_length, exception);
     default:
       return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
   }
@@ -166,8 +169,8 @@ velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
                                           velmoraorzu_exception_info* exception) {
   if (object == nullptr) return VELMORAORZU_E_POINTER;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  return guarded_call(&orzu::unfiltered_search_request, object, arguments, argument_count,
-                      answer, answer_length, exception);
+  return guarded_call(&orzu::unfiltered_search_request, object, arguments, argument_count, answer,
+                      answer_length, exception);
 }
 
 void velmoraorzu_free_text(char* text) { std::free(text); }

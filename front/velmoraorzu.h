@@ -147,8 +147,7 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* object,
  * only on VELMORAORZU_DISP_E_EXCEPTION. */
 velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid, uint16_t flags,
                                       const velmoraorzu_argument* arguments,
-                                      uint32_t argument_count, char** answer,
-                                      size_t* answer_length,
+                                      uint32_t argument_count, char** answer, size_t* answer_length,
                                       velmoraorzu_exception_info* exception);
 
 /* Frees an answer; NULL is allowed. */

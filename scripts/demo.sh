@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh linux
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target orzu demo_dictionary >/dev/null
+cmake --build --preset linux --target orzu_command demo_dictionary >/dev/null
 if [ "$#" -eq 0 ]; then set -- casă; fi
-exec build/linux/bin/orzu search "$@"
+exec build/linux/front/orzu search "$@"

@@ -1,13 +1,24 @@
 // format_markup: a definition body from the dictionary's compact markup to
 // plain text.
 //
-// Steps, in order: "**" to U+00A6, "*" to U+2022, '%' removed, superscripts
-// and subscripts ("^2", "_2", "^{...}", "_{...}") to a blank and their
-// content, optional shortening to a number of code points, abbreviations
-// between '#' kept, expanded or removed, the markers '@', '#' and '$' removed.
-// The output diacritic form is applied by the caller (SearchEngine). Every
-// step is a linear scan: no body, however long or malformed, can exhaust the
-// stack. Pure apart from the expansion callback.
+// Steps, in this order, each on the result of the one before:
+//   "**" to U+00A6 (pairs taken from the left), every other "*" to U+2022;
+//   every '%' removed;
+//   superscript and subscript numbers ("^2", "_12"), then braced ones
+//   ("^{...}", "_{...}"), to one blank and their content, the blanks before
+//   the marker included;
+//   when `shorten` is set, the text cut to `truncate_length` code points (as
+//   utf8_decode counts them, markup included; nothing marks the cut);
+//   the abbreviations between '#' ("#pop.#") kept, expanded, or removed with
+//   the blanks and the one comma that follow them, per `abbreviations`;
+//   every '@', '#' and '$' removed.
+// The output diacritic form is applied by the caller (SearchEngine).
+//
+// Malformed markup is never an error: a marker without its digits or closing
+// brace stays, and a lone '#' is just removed. Every step is a linear scan
+// (see text/markup_scanners.h), so no body, however long, can exhaust the
+// stack. Pure apart from the expansion callback, which is called once per
+// abbreviation in text order (an empty callback leaves them as written).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +31,9 @@ namespace orzu {
 enum class AbbreviationMode { original, expanded, none };
 
 struct FormatSettings {
+  // Cut the text to truncate_length code points.
   bool shorten = false;
+  // A value below 0 counts as 0.
   int32_t truncate_length = 140;
   AbbreviationMode abbreviations = AbbreviationMode::none;
 };

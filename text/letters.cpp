@@ -1,7 +1,9 @@
 #include "text/letters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 
 #include "text/utf8.h"
 #include "text/utf8_reader.h"
@@ -18,9 +20,9 @@ constexpr char32_t kFoldLast = 0x021B;
 class DiacriticFoldTable {
  public:
   DiacriticFoldTable() {
-    // U+00C0..U+017E in order; "" marks the code points that the table
-    // leaves out (× ÷ and the letters without a plain Latin base, such as
-    // Ŋ, ĸ and ſ, or whose base the dictionary does not fold).
+    // U+00C0..U+017E in order: the base letter of each key, in its case, or
+    // the conventional spelling of a letter that has none (Æ "AE", Þ "Th",
+    // ß "ss"); "" marks the code points that are not keys.
     static constexpr const char* kLatin[] = {
         // U+00C0
         "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
@@ -85,6 +87,35 @@ char32_t to_lower_code_point(char32_t cp) {
   return cp;
 }
 
+// Decodes a text and encodes it again, each code point through `write(cp,
+// out)`, which appends its new form. Code points for which `keeps(cp)` holds
+// and that stood in their own UTF-8 form are copied as runs of bytes instead,
+// which gives the same bytes; stray bytes and overlong forms are always
+// written anew, as utf8_encode would write them. `keeps_ascii` promises that
+// keeps(cp) holds for every ASCII code point, which lets the scan skip them.
+template <typename Keeps, typename Write>
+std::string rewrite_code_points(std::string_view text, bool keeps_ascii, Keeps keeps,
+                                Write write) {
+  std::string out;
+  out.reserve(text.size());
+  Utf8Reader reader(text);
+  std::size_t run_begin = 0;
+  while (!reader.at_end()) {
+    if (keeps_ascii) {
+      reader.skip_ascii();
+      if (reader.at_end()) break;
+    }
+    const std::size_t begin = reader.position();
+    const char32_t cp = reader.next();
+    if (keeps(cp) && utf8_encoded_size(cp) == reader.position() - begin) continue;
+    out.append(text.substr(run_begin, begin - run_begin));
+    write(cp, out);
+    run_begin = reader.position();
+  }
+  out.append(text.substr(run_begin));
+  return out;
+}
+
 }  // namespace
 
 bool is_romanian_diacritic(char32_t code_point) {
@@ -103,28 +134,26 @@ const char* diacritic_fold_replacement(char32_t code_point) {
 }
 
 std::string to_lower_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  Utf8Reader reader(text);
-  while (!reader.at_end()) utf8_encode_code_point(to_lower_code_point(reader.next()), out);
-  return out;
+  return rewrite_code_points(
+      text, false, [](char32_t cp) { return to_lower_code_point(cp) == cp; },
+      [](char32_t cp, std::string& out) { utf8_encode_code_point(to_lower_code_point(cp), out); });
 }
 
 std::string fold_diacritics(std::string_view text, bool keep_romanian) {
   const DiacriticFoldTable& table = fold_table();
-  std::string out;
-  out.reserve(text.size());
-  Utf8Reader reader(text);
-  while (!reader.at_end()) {
-    const char32_t cp = reader.next();
-    const char* replacement = (keep_romanian && is_romanian_diacritic(cp)) ? nullptr : table.find(cp);
-    if (replacement != nullptr) {
-      out += replacement;
-    } else {
-      utf8_encode_code_point(cp, out);
-    }
-  }
-  return out;
+  const auto replacement = [&table, keep_romanian](char32_t cp) -> const char* {
+    return (keep_romanian && is_romanian_diacritic(cp)) ? nullptr : table.find(cp);
+  };
+  // The table has no ASCII key.
+  return rewrite_code_points(
+      text, true, [&replacement](char32_t cp) { return replacement(cp) == nullptr; },
+      [&replacement](char32_t cp, std::string& out) {
+        if (const char* folded = replacement(cp)) {
+          out += folded;
+        } else {
+          utf8_encode_code_point(cp, out);
+        }
+      });
 }
 
 std::string fold_foreign_diacritics(std::string_view text) { return fold_diacritics(text, true); }
@@ -132,15 +161,22 @@ std::string fold_foreign_diacritics(std::string_view text) { return fold_diacrit
 std::string fold_all_diacritics(std::string_view text) { return fold_diacritics(text, false); }
 
 std::string map_code_points(std::string_view text, const CodePointMap& map) {
-  std::string out;
-  out.reserve(text.size());
-  Utf8Reader reader(text);
-  while (!reader.at_end()) {
-    const char32_t cp = reader.next();
-    const auto found = map.find(cp);
-    utf8_encode_code_point(found == map.end() ? cp : found->second, out);
+  // Only code points inside the keys' range need a lookup; for the small maps
+  // of the output forms that spares a hash per character.
+  char32_t lowest = std::numeric_limits<char32_t>::max();
+  char32_t highest = 0;
+  for (const auto& [key, value] : map) {
+    lowest = std::min(lowest, key);
+    highest = std::max(highest, key);
   }
-  return out;
+  const auto mapped = [&](char32_t cp) {
+    if (cp < lowest || cp > highest) return cp;
+    const auto found = map.find(cp);
+    return found == map.end() ? cp : found->second;
+  };
+  return rewrite_code_points(
+      text, lowest >= 0x80, [&mapped](char32_t cp) { return mapped(cp) == cp; },
+      [&mapped](char32_t cp, std::string& out) { utf8_encode_code_point(mapped(cp), out); });
 }
 
 }  // namespace orzu

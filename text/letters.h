@@ -1,8 +1,17 @@
 // Letter case and diacritics: the lower-case rule, the 14 Romanian letters
 // with diacritics, and the folding of diacritics through DiacriticFoldTable.
 //
-// Every operation returns a new string. The folding table is built once per
-// process on first use, thread-safely, and only read afterwards.
+// Every operation returns a new string. Texts are read as utf8_decode reads
+// them and written as utf8_encode writes them: a stray byte or an overlong
+// form comes back as the UTF-8 form of the code point it was read as (the
+// single byte E9 as "é"); well-formed text keeps its bytes where nothing
+// changes.
+//
+// DiacriticFoldTable (177 keys: U+00C0..U+017E and U+0218..U+021B, without
+// × ÷ and the 16 letters the dictionary never folds, Ĕ ĕ Ĭ ĭ Ĳ ĳ ĸ Ŀ ŀ ŉ Ŋ ŋ
+// Ŏ ŏ Ŗ ŗ; so ſ, just above the range, is not a key either) is
+// built once per process on first use, thread-safely, and only read
+// afterwards; it is held as an array indexed by code point.
 #pragma once
 
 #include <string>

@@ -40,6 +40,15 @@ class Rewriter {
   std::size_t copied_ = 0;
 };
 
+// Where "\s*" before the marker at `marker` starts: the run of blanks just
+// before it, but not before the end of the previous match. Only a match looks
+// back, and never past the previous one, so no byte is looked at twice.
+std::size_t blanks_before(std::string_view text, std::size_t marker, std::size_t previous_end) {
+  std::size_t begin = marker;
+  while (begin > previous_end && is_blank(text[begin - 1])) --begin;
+  return begin;
+}
+
 struct Abbreviation {
   std::size_t begin = kNone;  // the opening '#'
   std::size_t end = kNone;    // the closing '#'
@@ -71,58 +80,34 @@ Abbreviation find_abbreviation(std::string_view text, std::size_t from) {
 
 std::string replace_script_numbers(std::string_view text, char marker) {
   Rewriter rewriter(text);
-  // The start of the run of blanks just before position i, which "\s*" takes
-  // into a match; never before the end of the previous match.
-  std::size_t blanks_begin = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (is_blank(c)) {
-      ++i;
-      continue;
-    }
-    if (c == marker && i + 1 < text.size() && is_digit(text[i + 1])) {
-      std::size_t digits_end = i + 1;
-      while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
-      rewriter.replace(blanks_begin, digits_end);
-      rewriter.out() += ' ';
-      rewriter.out().append(text.substr(i + 1, digits_end - i - 1));
-      i = digits_end;
-    } else {
-      ++i;
-    }
-    blanks_begin = i;
+  std::size_t previous_end = 0;
+  for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
+    if (i + 1 >= text.size() || !is_digit(text[i + 1])) continue;
+    std::size_t digits_end = i + 1;
+    while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
+    rewriter.replace(blanks_before(text, i, previous_end), digits_end);
+    rewriter.out() += ' ';
+    rewriter.out().append(text.substr(i + 1, digits_end - i - 1));
+    previous_end = digits_end;
+    i = digits_end - 1;
   }
   return rewriter.finish();
 }
 
 std::string replace_braced_scripts(std::string_view text, char marker) {
   Rewriter rewriter(text);
-  std::size_t blanks_begin = 0;
-  // Once no '}' is left, no later group can close: remembering that keeps a
-  // body full of unclosed "^{" linear.
-  bool closing_brace_ahead = true;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (is_blank(c)) {
-      ++i;
-      continue;
-    }
-    std::size_t close = kNone;
-    if (c == marker && closing_brace_ahead && i + 1 < text.size() && text[i + 1] == '{') {
-      close = text.find('}', i + 2);
-      if (close == kNone) closing_brace_ahead = false;
-    }
-    if (close != kNone) {
-      rewriter.replace(blanks_begin, close + 1);
-      rewriter.out() += ' ';
-      rewriter.out().append(text.substr(i + 2, close - i - 2));
-      i = close + 1;
-    } else {
-      ++i;
-    }
-    blanks_begin = i;
+  std::size_t previous_end = 0;
+  for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
+    if (i + 1 >= text.size() || text[i + 1] != '{') continue;
+    const std::size_t close = text.find('}', i + 2);
+    // With no '}' left no later group can close either; stopping here keeps
+    // a body full of unclosed "^{" linear.
+    if (close == kNone) break;
+    rewriter.replace(blanks_before(text, i, previous_end), close + 1);
+    rewriter.out() += ' ';
+    rewriter.out().append(text.substr(i + 2, close - i - 2));
+    previous_end = close + 1;
+    i = close;
   }
   return rewriter.finish();
 }

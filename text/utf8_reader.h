@@ -21,6 +21,14 @@ class Utf8Reader {
   // The byte offset of the next code point.
   std::size_t position() const { return position_; }
 
+  // Moves past the ASCII bytes that follow, each of which is its own code
+  // point.
+  void skip_ascii() {
+    while (position_ < text_.size() && static_cast<unsigned char>(text_[position_]) < 0x80) {
+      ++position_;
+    }
+  }
+
   // REQUIRES: !at_end().
   char32_t next() {
     const auto lead = static_cast<unsigned char>(text_[position_]);
@@ -63,5 +71,12 @@ class Utf8Reader {
   std::string_view text_;
   std::size_t position_ = 0;
 };
+
+// The number of bytes that utf8_encode_code_point writes for a code point. A
+// code point that next() read from exactly that many bytes was read from its
+// own UTF-8 form, so copying those bytes equals re-encoding it.
+constexpr std::size_t utf8_encoded_size(char32_t code_point) {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
 
 }  // namespace orzu

@@ -57,10 +57,8 @@ TEST(LookupSimilar, AcceptsFormsWithinOneEditWhicheverWayRuns) {
   } cases[] = {
       {"lupta", {1, 2, 3}},  // not 'lepte' (2 edits) nor 'lutpa' (a swap costs 2)
       {"lúptă", {1, 2, 3}},  // diacritics do not count
-      {"lutpa", {5}},
-      {"cartea", {9}},
-      {"xyzzy", {}},
-      {"casa", {6, 7, 8}},  // under 5 bytes: always the scan
+      {"lutpa", {5}},       {"cartea", {9}},
+      {"xyzzy", {}},        {"casa", {6, 7, 8}},  // under 5 bytes: always the scan
       {"casă", {6, 7, 8}},
   };
   for (TrigramIndex index : {TrigramIndex::present, TrigramIndex::absent, TrigramIndex::not_fts}) {

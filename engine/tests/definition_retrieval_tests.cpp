@@ -56,13 +56,11 @@ TEST_F(DefinitionRetrieval, OrdersByLexemeOrBySourceAndDropsRepeats) {
       {"lexeme order, a definition of the first and the third lexeme comes once, first",
        {10, 11, 12},
        "exact_match",
-       {"hundred three", "hundred four", "hundred", "hundred five", "hundred one",
-        "hundred two"}},
+       {"hundred three", "hundred four", "hundred", "hundred five", "hundred one", "hundred two"}},
       {"dictionary order ignores the lexemes",
        {10, 11, 12},
        "dictionary",
-       {"hundred one", "hundred two", "hundred three", "hundred four", "hundred",
-        "hundred five"}},
+       {"hundred one", "hundred two", "hundred three", "hundred four", "hundred", "hundred five"}},
       {"lexeme order follows the list",
        {12, 10},
        "exact_match",
@@ -178,8 +176,8 @@ TEST_F(DefinitionRetrieval, CutsLongListsIntoBatchesOf300) {
       if (std::string(order) == "exact_match") {
         EXPECT_NE(sql.find("case lexem_definition.lexem_id when ? then 0 when ? then 1 "),
                   std::string::npos);
-        EXPECT_NE(sql.find("when ? then " + std::to_string(n - 1) + " else " +
-                           std::to_string(n) + " end"),
+        EXPECT_NE(sql.find("when ? then " + std::to_string(n - 1) + " else " + std::to_string(n) +
+                           " end"),
                   std::string::npos);
       }
     }

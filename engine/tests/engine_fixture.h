@@ -30,9 +30,8 @@ class Dictionary {
   // One form of a lexeme. Texts must not hold an apostrophe.
   void add_form(int64_t lexeme_id, std::string_view headword, std::string_view inflection,
                 std::string_view inflection_dia) {
-    exec("insert into lexem values (" + std::to_string(lexeme_id) + ", '" +
-         std::string(headword) + "', '" + std::string(inflection) + "', '" +
-         std::string(inflection_dia) + "')");
+    exec("insert into lexem values (" + std::to_string(lexeme_id) + ", '" + std::string(headword) +
+         "', '" + std::string(inflection) + "', '" + std::string(inflection_dia) + "')");
   }
   // A lexeme whose only form is its headword.
   void add_word(int64_t lexeme_id, std::string_view headword, std::string_view inflection) {

@@ -54,8 +54,7 @@ class FulltextSearch : public ::testing::Test {
     dictionary_.add_definition(id, std::to_string(id), source_id, {});
     for (const Occurrence& word : words) {
       dictionary_.exec("insert into defindex values (" + std::to_string(id) + ", " +
-                       std::to_string(word.lexeme_id) + ", " + std::to_string(word.position) +
-                       ")");
+                       std::to_string(word.lexeme_id) + ", " + std::to_string(word.position) + ")");
     }
   }
 

@@ -242,8 +242,8 @@ TEST(LetterPrefix, IsTheRunOfAsciiLettersAtTheStart) {
   const struct {
     std::string text;
     std::string expected;
-  } cases[] = {{"ca*", "ca"}, {"ab1", "ab"}, {"a-b", "a"}, {"ș*", ""},
-               {"caș", "ca"}, {"AbC d", "AbC"}, {"", ""}, {"?a", ""}};
+  } cases[] = {{"ca*", "ca"}, {"ab1", "ab"},    {"a-b", "a"}, {"ș*", ""},
+               {"caș", "ca"}, {"AbC d", "AbC"}, {"", ""},     {"?a", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(letter_prefix(c.text), c.expected);
@@ -254,8 +254,8 @@ TEST(PrefixUpperBound, CarriesOverTrailingZ) {
   const struct {
     std::string prefix;
     std::optional<std::string> expected;
-  } cases[] = {{"ab", "ac"},         {"az", "ba"},         {"azz", "baa"}, {"z", std::nullopt},
-               {"zz", std::nullopt}, {"aZ", "bA"},         {"Y", "Z"},     {"Zz", std::nullopt},
+  } cases[] = {{"ab", "ac"},         {"az", "ba"},      {"azz", "baa"}, {"z", std::nullopt},
+               {"zz", std::nullopt}, {"aZ", "bA"},      {"Y", "Z"},     {"Zz", std::nullopt},
                {"y", "z"},           {"", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);

@@ -1,5 +1,3 @@
-#include "engine/query_forms.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "engine/query_forms.h"
 
 namespace orzu {
 namespace {
@@ -62,8 +62,8 @@ TEST(QueryForms, RecogniseEachExplicitForm) {
       {"def:-3", std::nullopt, "-3", std::nullopt, std::nullopt},
       {"def:9223372036854775807", kMax, "9223372036854775807", std::nullopt, std::nullopt},
       {"def:9223372036854775808", kMax, "9223372036854775808", std::nullopt, std::nullopt},
-      {"def:123456789012345678901234567890", kMax, "123456789012345678901234567890",
-       std::nullopt, std::nullopt},
+      {"def:123456789012345678901234567890", kMax, "123456789012345678901234567890", std::nullopt,
+       std::nullopt},
       {" def:12", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
       {"cuv: 7", std::nullopt, std::nullopt, 7, std::nullopt},
       {"cuv:007\t", std::nullopt, std::nullopt, 7, std::nullopt},

@@ -21,15 +21,20 @@ TEST(ListSources, GivesTheSourcesInIdentifierOrderInTheOutputForm) {
     const char* form;
     std::vector<SourceInfo> expected;
   } cases[] = {
-      {"all", "sedila",
+      {"all",
+       "sedila",
        {{-4, "", ""}, {1, "DŞ", "Dicţionar şcolar é"}, {2, "DEXş", "Dicţionar explicativ ăîâ"}}},
-      {"all", "comma",
+      {"all",
+       "comma",
        {{-4, "", ""}, {1, "DȘ", "Dicționar școlar é"}, {2, "DEXș", "Dicționar explicativ ăîâ"}}},
-      {"ro", "comma",
+      {"ro",
+       "comma",
        {{-4, "", ""}, {1, "DȘ", "Dicționar școlar e"}, {2, "DEXș", "Dicționar explicativ ăîâ"}}},
-      {"en", "sedila",
+      {"en",
+       "sedila",
        {{-4, "", ""}, {1, "DS", "Dictionar scolar e"}, {2, "DEXs", "Dictionar explicativ aia"}}},
-      {"fr", "Comma",
+      {"fr",
+       "Comma",
        {{-4, "", ""}, {1, "DŞ", "Dicţionar şcolar é"}, {2, "DEXş", "Dicţionar explicativ ăîâ"}}},
   };
   for (const auto& c : cases) {

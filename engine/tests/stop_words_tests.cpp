@@ -1,8 +1,8 @@
-#include "engine/stop_words.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/stop_words.h"
 
 namespace orzu {
 namespace {
@@ -12,11 +12,10 @@ TEST(IsStopWord, MatchesWholeEntriesOnly) {
     const char* word;
     bool expected;
   } cases[] = {
-      {"de", true},       {"la", true},      {"si", true},       {"în", true},
-      {"intr-o", true},   {"xvi", true},     {"a", true},        {"ă", true},
-      {"casă", false},    {"d", true},       {"des", false},     {"De", false},
-      {"", false},        {"xix în", true},  {"ioan", false},    {"ş", true},
-      {"şi", true},       {"şarvonit", true},
+      {"de", true},   {"la", true},  {"si", true},       {"în", true},     {"intr-o", true},
+      {"xvi", true},  {"a", true},   {"ă", true},        {"casă", false},  {"d", true},
+      {"des", false}, {"De", false}, {"", false},        {"xix în", true}, {"ioan", false},
+      {"ş", true},    {"şi", true},  {"şarvonit", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

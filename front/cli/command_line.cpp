@@ -1,7 +1,6 @@
 #include "front/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,8 +16,8 @@ constexpr std::size_t kDictionaryPositions = 2;
 namespace search_position {
 constexpr std::size_t text = 0, source = 1, order = 2, accented_match = 3, plain_match = 4,
                       similar = 5, definitions = 6, missing_words = 7, alphabet = 8,
-                      truncate_first = 9, truncate_length = 14, diacritics = 15,
-                      source_label = 16, abbreviations = 17, max = 18;
+                      truncate_first = 9, truncate_length = 14, diacritics = 15, source_label = 16,
+                      abbreviations = 17, max = 18;
 }
 
 // The truncation kinds, in the order of their positions 9 to 13.
@@ -104,8 +103,8 @@ Run 'orzu search --help' or 'orzu dictionaries --help' for the options.
 struct SearchValues {
   std::string text;
   std::optional<int32_t> source, missing_words, truncate_length, max;
-  std::optional<std::string> order, accented_match, plain_match, alphabet, diacritics,
-      source_label, abbreviations;
+  std::optional<std::string> order, accented_match, plain_match, alphabet, diacritics, source_label,
+      abbreviations;
   bool similar = false;
   bool definitions = false;
   std::vector<std::string> truncate;
@@ -133,15 +132,17 @@ CLI::Option* add_number_option(CLI::App& command, const std::string& name,
 
 void add_search_options(CLI::App& search, SearchValues& values,
                         std::optional<std::string>& database_path, bool& raw) {
-  search.add_option("--db", database_path, "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
+  search
+      .add_option("--db", database_path,
+                  "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
       ->type_name("PATH");
   add_number_option(search, "--source", values.source,
                     "Only the definitions of dictionary N (see 'orzu dictionaries'; default 0, "
                     "all)");
   add_word_option(search, "--order", values.order, kOrderWords, "exact_match",
                   "Order: exact headwords first, or by dictionary");
-  add_word_option(search, "--accented-match", values.accented_match, kMatchWords,
-                  "original_all", "Matching of a text with diacritics");
+  add_word_option(search, "--accented-match", values.accented_match, kMatchWords, "original_all",
+                  "Matching of a text with diacritics");
   add_word_option(search, "--plain-match", values.plain_match, kMatchWords, "all",
                   "Matching of a text without diacritics");
   search.add_flag("--similar", values.similar,
@@ -175,7 +176,8 @@ void add_search_options(CLI::App& search, SearchValues& values,
 void add_dictionary_options(CLI::App& dictionaries, DictionaryValues& values,
                             std::optional<std::string>& database_path) {
   dictionaries
-      .add_option("--db", database_path, "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
+      .add_option("--db", database_path,
+                  "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
       ->type_name("PATH");
   add_word_option(dictionaries, "--alphabet", values.alphabet, kAlphabetWords, "all",
                   "Letters with diacritics in the names: all, Romanian only, or none");
@@ -247,9 +249,10 @@ std::optional<ParseOutcome> check_command_word(int argc, const char* const* argv
 
 ParseOutcome parse_or_explain(int argc, const char* const* argv) {
   if (std::optional<ParseOutcome> refused = check_command_word(argc, argv)) return *refused;
-  CLI::App app("orzu: looks words up in the Romanian dictionary through the Velmora ORZU "
-               "component.",
-               "orzu");
+  CLI::App app(
+      "orzu: looks words up in the Romanian dictionary through the Velmora ORZU "
+      "component.",
+      "orzu");
   app.footer(kMainFooter);
   app.require_subcommand(1);
 

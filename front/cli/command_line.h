@@ -23,10 +23,10 @@
 namespace orzu::cli {
 
 // Exit statuses of the command.
-inline constexpr int kExitFound = 0;             // definitions found, or the dictionary list
-inline constexpr int kExitNotFound = 1;          // nothing found, or no text to look up
-inline constexpr int kExitUsage = 2;             // the command line is wrong
-inline constexpr int kExitInternalError = 3;     // the component failed inside
+inline constexpr int kExitFound = 0;                // definitions found, or the dictionary list
+inline constexpr int kExitNotFound = 1;             // nothing found, or no text to look up
+inline constexpr int kExitUsage = 2;                // the command line is wrong
+inline constexpr int kExitInternalError = 3;        // the component failed inside
 inline constexpr int kExitDatabaseUnavailable = 4;  // the dictionary could not be opened
 
 enum class Command { search, dictionaries };

@@ -108,20 +108,20 @@ int run_command_line(const CommandLine& command_line, std::ostream& out, std::os
   velmoraorzu_exception_info exception{};
   velmoraorzu_status status;
   if (command_line.command == Command::search && command_line.raw) {
-    status = velmoraorzu_search_raw(object.get(), arguments.data(), count, &answer, &length,
-                                    &exception);
+    status =
+        velmoraorzu_search_raw(object.get(), arguments.data(), count, &answer, &length, &exception);
   } else {
     const int32_t dispid = command_line.command == Command::search
                                ? VELMORAORZU_DISPID_SEARCH
                                : VELMORAORZU_DISPID_GET_DICTIONARIES;
-    status = velmoraorzu_invoke(object.get(), dispid, VELMORAORZU_DISPATCH_METHOD,
-                                arguments.data(), count, &answer, &length, &exception);
+    status = velmoraorzu_invoke(object.get(), dispid, VELMORAORZU_DISPATCH_METHOD, arguments.data(),
+                                count, &answer, &length, &exception);
   }
 
   if (status == VELMORAORZU_DISP_E_EXCEPTION) return report_internal_error(err, exception);
   if (status != VELMORAORZU_S_OK || answer == nullptr) {
-    err << "orzu: the component answered status 0x" << std::hex
-        << static_cast<uint32_t>(status) << std::dec << '\n';
+    err << "orzu: the component answered status 0x" << std::hex << static_cast<uint32_t>(status)
+        << std::dec << '\n';
     return kExitInternalError;
   }
   const std::string text(answer, length);

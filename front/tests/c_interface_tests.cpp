@@ -15,10 +15,10 @@ namespace {
 using front_testing::DatabasePathVariable;
 using testing::FixtureDatabase;
 
-velmoraorzu_argument text(const char* value) {
-  return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, value};
+velmoraorzu_argument text(const char* value) { return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, value}; }
+velmoraorzu_argument int32(int32_t value) {
+  return {VELMORAORZU_ARGUMENT_INT32, value, 0, nullptr};
 }
-velmoraorzu_argument int32(int32_t value) { return {VELMORAORZU_ARGUMENT_INT32, value, 0, nullptr}; }
 velmoraorzu_argument boolean(bool value) {
   return {VELMORAORZU_ARGUMENT_BOOL, 0, value ? 1 : 0, nullptr};
 }
@@ -44,9 +44,9 @@ Outcome invoke(velmoraorzu_object* object, int32_t dispid, std::vector<velmoraor
                uint16_t flags = VELMORAORZU_DISPATCH_METHOD) {
   char* answer = nullptr;
   size_t length = 0;
-  const velmoraorzu_status status = velmoraorzu_invoke(
-      object, dispid, flags, args.data(), static_cast<uint32_t>(args.size()), &answer, &length,
-      nullptr);
+  const velmoraorzu_status status =
+      velmoraorzu_invoke(object, dispid, flags, args.data(), static_cast<uint32_t>(args.size()),
+                         &answer, &length, nullptr);
   if (answer == nullptr) return {status, "<unwritten>"};
   std::string text(answer, length);
   velmoraorzu_free_text(answer);
@@ -108,15 +108,27 @@ TEST(CInterface, InvokeStatuses) {
     Outcome expected;
   };
   const Case cases[] = {
-      {"method", 1, VELMORAORZU_DISPATCH_METHOD, {VELMORAORZU_S_OK, front_testing::kDictionaryList}},
-      {"property get", 1, VELMORAORZU_DISPATCH_PROPERTYGET,
+      {"method",
+       1,
+       VELMORAORZU_DISPATCH_METHOD,
+       {VELMORAORZU_S_OK, front_testing::kDictionaryList}},
+      {"property get",
+       1,
+       VELMORAORZU_DISPATCH_PROPERTYGET,
        {VELMORAORZU_S_OK, front_testing::kDictionaryList}},
       {"both", 1, 3, {VELMORAORZU_S_OK, front_testing::kDictionaryList}},
-      {"property put", 1, VELMORAORZU_DISPATCH_PROPERTYPUT,
+      {"property put",
+       1,
+       VELMORAORZU_DISPATCH_PROPERTYPUT,
        {VELMORAORZU_DISP_E_MEMBERNOTFOUND, "<unwritten>"}},
       {"no flags", 0, 0, {VELMORAORZU_DISP_E_MEMBERNOTFOUND, "<unwritten>"}},
-      {"dispid 2", 2, VELMORAORZU_DISPATCH_METHOD, {VELMORAORZU_DISP_E_MEMBERNOTFOUND, "<unwritten>"}},
-      {"dispid -1", -1, VELMORAORZU_DISPATCH_METHOD,
+      {"dispid 2",
+       2,
+       VELMORAORZU_DISPATCH_METHOD,
+       {VELMORAORZU_DISP_E_MEMBERNOTFOUND, "<unwritten>"}},
+      {"dispid -1",
+       -1,
+       VELMORAORZU_DISPATCH_METHOD,
        {VELMORAORZU_DISP_E_MEMBERNOTFOUND, "<unwritten>"}},
   };
   for (const Case& c : cases) {
@@ -154,7 +166,8 @@ TEST(CInterface, ArgumentsOfEveryKindReachTheirPositions) {
       {"source as text", {text("casă"), text("2")}, "Cuvântul căutat nu a fost găsit."},
       {"unreadable source", {text("casă"), text("doi")}, front_testing::kCasaAnswer},
       {"unknown kind", {text("casă"), unknown_kind}, front_testing::kCasaAnswer},
-      {"null text", {velmoraorzu_argument{VELMORAORZU_ARGUMENT_TEXT, 0, 0, nullptr}},
+      {"null text",
+       {velmoraorzu_argument{VELMORAORZU_ARGUMENT_TEXT, 0, 0, nullptr}},
        "Eroare: Nu a fost specificat nici un text"},
       {"no arguments", {}, "Eroare: Nu a fost specificat nici un text"},
       {"number as text", {int32(12)}, "Cuvântul căutat nu a fost găsit."},
@@ -230,7 +243,8 @@ TEST(CInterface, DatabaseLocation) {
   }
   // Unset or empty: the file "orzu" beside the library (which a build may
   // have put there).
-  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     const DatabasePathVariable variable(value);
     const Object object;
     const std::string answer = invoke(object.get(), 1, {}).answer;
@@ -256,8 +270,8 @@ TEST(CInterface, ManyThreadsShareOneFreshObject) {
         velmoraorzu_add_ref(object.get());
         for (int i = 0; i < 20; ++i) {
           const bool list = (t + i) % 2 == 0;
-          const Outcome outcome = list ? invoke(object.get(), 1, {})
-                                       : invoke(object.get(), 0, {text("casă")});
+          const Outcome outcome =
+              list ? invoke(object.get(), 1, {}) : invoke(object.get(), 0, {text("casă")});
           const std::string expected =
               list ? front_testing::kDictionaryList : front_testing::kCasaAnswer;
           if (outcome.status != VELMORAORZU_S_OK || outcome.answer != expected) ++wrong[t];

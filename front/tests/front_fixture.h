@@ -22,8 +22,7 @@ inline void fill_small_dictionary(testing::FixtureDatabase& fixture) {
 }
 
 inline constexpr char kCasaAnswer[] = "Clădire de locuit.\nDicţionarul explicativ\n\n";
-inline constexpr char kDictionaryList[] =
-    "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n";
+inline constexpr char kDictionaryList[] = "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n";
 
 // Sets or clears "VELMORAORZU_DB_PATH" for a test, restoring it afterwards.
 class DatabasePathVariable {

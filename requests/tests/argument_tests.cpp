@@ -1,10 +1,10 @@
-#include "requests/argument.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "requests/argument.h"
 
 namespace orzu {
 namespace {
@@ -70,8 +70,8 @@ TEST(ArgumentReaders, PlatformConversionsReplaceThePlainRules) {
   EXPECT_FALSE(variant_to_bool(&number));
   EXPECT_EQ(variant_to_utf8(&number, ""), "cinci");
 
-  const Argument other = Argument::other({nullptr, [] { return std::optional<bool>(true); },
-                                          nullptr});
+  const Argument other =
+      Argument::other({nullptr, [] { return std::optional<bool>(true); }, nullptr});
   EXPECT_EQ(variant_to_int(&other, 140), 140);
   EXPECT_TRUE(variant_to_bool(&other));
   EXPECT_EQ(variant_to_utf8(&other, "all"), "all");

@@ -1,10 +1,9 @@
-#include "requests/database_path.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "requests/database_path.h"
 #include "requests/utf16.h"
 
 namespace orzu {
@@ -20,19 +19,26 @@ TEST(DatabasePath, EnvironmentValueOrModuleDirectory) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"windows, unset", {windows_module, std::nullopt, kWindowsEnvironmentLimit, u'\\'},
+      {"windows, unset",
+       {windows_module, std::nullopt, kWindowsEnvironmentLimit, u'\\'},
        u"C:\\Program Files\\Velmora\\orzu"},
-      {"windows, empty", {windows_module, u"", kWindowsEnvironmentLimit, u'\\'},
+      {"windows, empty",
+       {windows_module, u"", kWindowsEnvironmentLimit, u'\\'},
        u"C:\\Program Files\\Velmora\\orzu"},
-      {"windows, 259 units", {windows_module, units_259, kWindowsEnvironmentLimit, u'\\'},
+      {"windows, 259 units",
+       {windows_module, units_259, kWindowsEnvironmentLimit, u'\\'},
        units_259},
-      {"windows, 260 units", {windows_module, units_260, kWindowsEnvironmentLimit, u'\\'},
+      {"windows, 260 units",
+       {windows_module, units_260, kWindowsEnvironmentLimit, u'\\'},
        u"C:\\Program Files\\Velmora\\orzu"},
-      {"windows, set", {windows_module, u"D:\\dict\\ro.db", kWindowsEnvironmentLimit, u'\\'},
+      {"windows, set",
+       {windows_module, u"D:\\dict\\ro.db", kWindowsEnvironmentLimit, u'\\'},
        u"D:\\dict\\ro.db"},
-      {"windows, forward slash", {u"C:/lib/x.dll", std::nullopt, kWindowsEnvironmentLimit, u'\\'},
+      {"windows, forward slash",
+       {u"C:/lib/x.dll", std::nullopt, kWindowsEnvironmentLimit, u'\\'},
        u"C:/lib\\orzu"},
-      {"no separator", {u"VelmoraOrzuCom.dll", std::nullopt, kWindowsEnvironmentLimit, u'\\'},
+      {"no separator",
+       {u"VelmoraOrzuCom.dll", std::nullopt, kWindowsEnvironmentLimit, u'\\'},
        u".\\orzu"},
       {"module unknown", {u"", std::nullopt, kWindowsEnvironmentLimit, u'\\'}, u".\\orzu"},
       {"linux, unset", {u"/usr/lib/libvelmoraorzu.so", std::nullopt, 0, u'/'}, u"/usr/lib/orzu"},

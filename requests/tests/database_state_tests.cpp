@@ -1,5 +1,3 @@
-#include "requests/database_state.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "requests/database_state.h"
 #include "requests/utf16.h"
 #include "testing/fixture_database.h"
 

@@ -1,5 +1,3 @@
-#include "requests/requests.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "requests/requests.h"
 #include "requests/utf16.h"
 #include "testing/fixture_database.h"
 
@@ -73,7 +72,7 @@ TEST(SearchOptionsReading, EachPositionFillsItsFieldAndTheEngineCorrectsIt) {
 
 TEST(SearchOptionsReading, AbsentPositionsAndUnreadableValuesKeepTheDefaults) {
   const std::vector<Argument> arguments = {
-      Argument::text("casă"), Argument::absent(), Argument::other({}), Argument::absent(),
+      Argument::text("casă"), Argument::absent(),      Argument::other({}), Argument::absent(),
       Argument::absent(),     Argument::text("poate"), Argument::other({})};
   EXPECT_EQ(read_search_options(arguments), SearchOptions());
   EXPECT_EQ(read_search_options({}), SearchOptions());

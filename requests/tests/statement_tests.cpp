@@ -1,10 +1,9 @@
-#include "requests/statement.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "requests/statement.h"
 #include "testing/fixture_database.h"
 
 namespace orzu {

@@ -1,8 +1,8 @@
-#include "requests/utf16.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "requests/utf16.h"
 
 namespace orzu {
 namespace {
@@ -10,8 +10,12 @@ namespace {
 using namespace std::string_literals;
 
 TEST(Utf16, WellFormedTextRoundTrips) {
-  const std::string texts[] = {"", "orzu", "casă ȘȚșț ŞŢşţ", "\xF0\x9F\x93\x96 carte",
-                               "a\0b"s, "\xEF\xBF\xBF\xF4\x8F\xBF\xBF"};
+  const std::string texts[] = {"",
+                               "orzu",
+                               "casă ȘȚșț ŞŢşţ",
+                               "\xF0\x9F\x93\x96 carte",
+                               "a\0b"s,
+                               "\xEF\xBF\xBF\xF4\x8F\xBF\xBF"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     EXPECT_EQ(utf16_to_utf8(utf8_to_utf16(text)), text);
@@ -26,10 +30,10 @@ TEST(Utf16, IllFormedUtf8IsReplacedPerMaximalSubpart) {
     std::string expected;
   };
   const Case cases[] = {
-      {"a\x80z", "a" + replacement + "z"},                    // stray continuation
-      {"\xC3", replacement},                                  // cut at the end
-      {"\xE2\x82z", replacement + "z"},                       // cut in the middle
-      {"\xC0\xAF", replacement + replacement},                // overlong
+      {"a\x80z", "a" + replacement + "z"},                        // stray continuation
+      {"\xC3", replacement},                                      // cut at the end
+      {"\xE2\x82z", replacement + "z"},                           // cut in the middle
+      {"\xC0\xAF", replacement + replacement},                    // overlong
       {"\xE0\x80\x80", replacement + replacement + replacement},  // overlong, 3 bytes
       {"\xED\xA0\x80", replacement + replacement + replacement},  // encoded surrogate
       {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},

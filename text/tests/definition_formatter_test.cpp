@@ -41,6 +41,8 @@ TEST(FormatMarkup, ResolvesTheMarkupStepByStep) {
       {"m^{2} x^{}", kDefaults, "m 2 x "},
       // A superscript number inside braces is resolved before the braces.
       {"a^{x^2}", kDefaults, "a x 2"},
+      // Subscript numbers go before braced superscripts.
+      {"^{_2}", kDefaults, "  2"},
       {"vorbă #pop.# veche", kOriginal, "vorbă pop. veche"},
       {"vorbă #pop.# veche", kDefaults, "vorbă veche"},
       {"#înv.#, rar", kDefaults, "rar"},

@@ -20,6 +20,9 @@ TEST(ToLowerText, FollowsTheDictionaryRule) {
       // way round: Ĺ (U+0139) stays, ĺ (U+013A) becomes U+013B.
       {"Ĺĺ", "ĹĻ"},
       {"İ", "ı"},
+      // Stray bytes and overlong forms come back in their own UTF-8 form.
+      {"\xC9t\xC3\x89", "\xC3\xA9t\xC3\xA9"},
+      {"\xC1\x81" "b", "ab"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
@@ -42,6 +45,7 @@ TEST(FoldDiacritics, KeepsOrFoldsTheRomanianLetters) {
       // Not in the table: passed through as they are.
       {"Ĕ ſ × ÷ Ŋ €", "Ĕ ſ × ÷ Ŋ €", "Ĕ ſ × ÷ Ŋ €"},
       {"ŒœĦŁĐıŸÿ", "OEoeHLDiYy", "OEoeHLDiYy"},
+      {"\xE9\xC1\x81\xA9ş", "eA\xC2\xA9ş", "eA\xC2\xA9s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

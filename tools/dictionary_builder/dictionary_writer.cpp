@@ -131,6 +131,8 @@ class DictionaryWriter::Impl {
     execute("PRAGMA locking_mode = EXCLUSIVE");
     execute("PRAGMA cache_size = -262144");
     execute("PRAGMA temp_store = MEMORY");
+    // Lets CREATE INDEX sort with helper threads.
+    execute("PRAGMA threads = 4");
     const SchemaScript schema = split_schema(kDictionarySchemaSql);
     for (const std::string& statement : schema.tables) execute(statement);
     index_statements_ = schema.indexes;
@@ -222,8 +224,10 @@ class DictionaryWriter::Impl {
     check_references();
     write_word_positions();
     write_trigram_index();
-    report("creating indexes", 0, 0);
-    for (const std::string& statement : index_statements_) execute(statement);
+    for (std::size_t k = 0; k < index_statements_.size(); ++k) {
+      report("creating indexes", k, index_statements_.size());
+      execute(index_statements_[k]);
+    }
     report("analysing", 0, 0);
     execute("ANALYZE");
     close_statements();

@@ -60,15 +60,15 @@ void print_counts(const char* verb, const std::string& where, const BuildCounts&
                static_cast<unsigned long long>(counts.trigram_rows));
 }
 
-BuildCounts text_counts(const DictionaryText& dictionary) {
-  BuildCounts counts;
-  counts.sources = dictionary.sources.size();
-  counts.users = dictionary.users.size();
-  counts.abbreviations = dictionary.abbreviations.size();
-  counts.lexemes = dictionary.lexemes.size();
-  for (const LexemeRecord& lexeme : dictionary.lexemes) counts.forms += lexeme.forms.size();
-  counts.definitions = dictionary.definitions.size();
-  return counts;
+void print_text_counts(const DictionaryText& dictionary) {
+  std::size_t forms = 0;
+  for (const LexemeRecord& lexeme : dictionary.lexemes) forms += lexeme.forms.size();
+  std::fprintf(stderr,
+               "orzu-build: the text is well formed: %zu sources, %zu users, %zu abbreviations, "
+               "%zu lexemes (%zu forms), %zu definitions\n",
+               dictionary.sources.size(), dictionary.users.size(),
+               dictionary.abbreviations.size(), dictionary.lexemes.size(), forms,
+               dictionary.definitions.size());
 }
 
 // Command-line words are taken as UTF-8.
@@ -89,7 +89,7 @@ int run(const CommandLine& command) {
     inputs.clear();
     if (command.check_only) {
       progress.finish();
-      if (!command.quiet) print_counts("checked", "the text", text_counts(dictionary));
+      if (!command.quiet) print_text_counts(dictionary);
       return kExitOk;
     }
     BuildOptions options;
@@ -106,7 +106,7 @@ int run(const CommandLine& command) {
     for (const std::string& message : error.messages()) {
       std::fprintf(stderr, "%s\n", message.c_str());
     }
-    std::fprintf(stderr, "orzu-build: the dictionary text has errors; nothing was written\n");
+    std::fprintf(stderr, "orzu-build: nothing was written\n");
   } catch (const std::exception& error) {
     progress.finish();
     std::fprintf(stderr, "orzu-build: %s\n", error.what());
@@ -119,10 +119,12 @@ int run(const CommandLine& command) {
 int main(int argc, char** argv) {
   CommandLine command;
   CLI::App app(kDescription, "orzu-build");
-  app.add_option("inputs", command.inputs, "Dictionary text files (UTF-8), read in order")
-      ->required();
+  app.add_option("input", command.inputs, "Dictionary text files (UTF-8), read in order")
+      ->required()
+      ->type_name("FILE");
   app.add_option("-o,--output", command.output,
-                 "The database file to write; replaced only when the build succeeds");
+                 "The database file to write; replaced only when the build succeeds")
+      ->type_name("FILE");
   app.add_flag("--no-trigram", command.no_trigram,
                "Leave out the trigram index lexem_trigram (approximate look-ups then scan)");
   app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");

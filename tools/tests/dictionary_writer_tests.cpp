@@ -1,1 +1,200 @@
+#include "tools/dictionary_builder/dictionary_writer.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/dictionary_builder/dictionary_file.h"
+#include "tools/tests/database_reader.h"
+
+namespace orzu::builder {
+namespace {
+
+using testing::DatabaseReader;
+using testing::Rows;
+using testing::ScratchPath;
+using ::testing::HasSubstr;
+
+LexemeRecord lexeme(int64_t id, const char* headword, std::vector<const char*> forms) {
+  LexemeRecord record{id, headword, {}};
+  for (const char* form : forms) record.forms.push_back(make_form(form));
+  return record;
+}
+
+// Two lexemes that share all their forms ('lupta' the verb, 'luptă' the
+// noun) and one that shares none, with one definition that uses them all.
+void add_small_dictionary(DictionaryWriter& writer) {
+  writer.add_source({1, "DVR", "Dicționarul Velmora"});
+  writer.add_user({7, "ana"});
+  writer.add_abbreviation({1, "s. f.", "substantiv feminin"});
+  writer.add_abbreviation({1, "arh.", ""});
+  writer.add_lexeme(lexeme(1, "casă", {"casă", "casa", "case"}));
+  writer.add_lexeme(lexeme(2, "lupta", {"lupta", "luptă", "lupte"}));
+  writer.add_lexeme(lexeme(3, "luptă", {"luptă", "lupta", "lupte"}));
+  writer.add_definition({10, "@LUPTĂ@ #s. f.# Luptă grea; casa de lângă case.", 1, 7, {3, 2}});
+  writer.add_definition({11, "Fără cuvinte cunoscute.", 1, 7, {1}});
+}
+
+TEST(DictionaryWriter, ComputesWordPositionsForEveryLexemeOfAWord) {
+  ScratchPath file;
+  {
+    DictionaryWriter writer(file.path());
+    add_small_dictionary(writer);
+    const BuildCounts counts = writer.finish();
+    EXPECT_EQ(counts.lexemes, 3u);
+    EXPECT_EQ(counts.forms, 9u);
+    EXPECT_EQ(counts.word_positions, 6u);
+  }
+  const DatabaseReader database(file.path());
+  // "luptă luptă grea casa de lângă case": the abbreviation takes no position.
+  const Rows expected = {{"10", "1", "3"}, {"10", "1", "6"}, {"10", "2", "0"},
+                         {"10", "2", "1"}, {"10", "3", "0"}, {"10", "3", "1"}};
+  EXPECT_EQ(database.rows("SELECT definition_id, lexem_id, position FROM defindex "
+                          "ORDER BY lexem_id, position"),
+            expected);
+}
+
+TEST(DictionaryWriter, WritesTheRecordsAndOneTrigramRowPerDistinctPlainForm) {
+  ScratchPath file;
+  {
+    DictionaryWriter writer(file.path());
+    add_small_dictionary(writer);
+    EXPECT_EQ(writer.finish().trigram_rows, 6u);
+  }
+  const DatabaseReader database(file.path());
+  const Rows forms = {{"1", "casă", "casa", "casă"}, {"1", "casă", "casa", "casa"},
+                      {"1", "casă", "case", "case"}};
+  EXPECT_EQ(database.rows("SELECT id, lexem, inflection, inflection_dia FROM lexem WHERE id = 1"),
+            forms);
+  const Rows trigram = {{"1", "casă", "casa"},  {"1", "casă", "case"},  {"2", "lupta", "lupta"},
+                        {"2", "lupta", "lupte"}, {"3", "luptă", "lupta"}, {"3", "luptă", "lupte"}};
+  EXPECT_EQ(database.rows("SELECT lex_id, lexem, inflection FROM lexem_trigram ORDER BY rowid"),
+            trigram);
+  // The statement of the approximate look-up runs against the index.
+  EXPECT_EQ(database.rows("SELECT lex_id FROM lexem_trigram WHERE inflection MATCH '\"ase\"' "
+                          "ORDER BY bm25(lexem_trigram) LIMIT 1000"),
+            (Rows{{"1"}}));
+  EXPECT_EQ(database.rows("SELECT lexem_id, definition_id FROM lexem_definition "
+                          "ORDER BY definition_id, lexem_id"),
+            (Rows{{"2", "10"}, {"3", "10"}, {"1", "11"}}));
+  EXPECT_EQ(database.rows("SELECT abbrev, description FROM abbreviation ORDER BY abbrev"),
+            (Rows{{"arh.", "NULL"}, {"s. f.", "substantiv feminin"}}));
+  // The schema's indexes exist and the planner has statistics.
+  EXPECT_EQ(database.value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                           "name = 'defindex_by_lexem'"),
+            "1");
+  EXPECT_NE(database.value("SELECT count(*) FROM sqlite_stat1"), "0");
+}
+
+TEST(DictionaryWriter, CanLeaveOutTheTrigramIndex) {
+  ScratchPath file;
+  {
+    BuildOptions options;
+    options.trigram_index = false;
+    DictionaryWriter writer(file.path(), options);
+    add_small_dictionary(writer);
+    EXPECT_EQ(writer.finish().trigram_rows, 0u);
+  }
+  const DatabaseReader database(file.path());
+  EXPECT_EQ(database.value("SELECT count(*) FROM sqlite_master WHERE name = 'lexem_trigram'"),
+            "0");
+}
+
+struct RejectedInput {
+  const char* name;
+  std::function<void(DictionaryWriter&)> feed;
+  const char* message;
+};
+
+TEST(DictionaryWriter, RejectsBadRecordsAndLeavesNoFile) {
+  const RejectedInput cases[] = {
+      {"source twice", [](DictionaryWriter& w) { w.add_source({1, "B", "B"}); },
+       "source 1 is added twice"},
+      {"lexeme twice", [](DictionaryWriter& w) { w.add_lexeme(lexeme(1, "casă", {"case"})); },
+       "lexeme 1 is added twice"},
+      {"no forms", [](DictionaryWriter& w) { w.add_lexeme({9, "gol", {}}); },
+       "lexeme 9 has no forms"},
+      {"empty form", [](DictionaryWriter& w) { w.add_lexeme({9, "gol", {FormRecord{}}}); },
+       "lexeme 9 has an empty form"},
+      {"definition twice", [](DictionaryWriter& w) { w.add_definition({10, "x", 1, 7, {1}}); },
+       "definition 10 is added twice"},
+      {"lexeme listed twice",
+       [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 7, {1, 2, 1}}); },
+       "definition 12 lists lexeme 1 twice"},
+      {"missing source", [](DictionaryWriter& w) { w.add_definition({12, "x", 5, 7, {1}}); },
+       "definition 12 names source 5, which does not exist"},
+      {"missing user", [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 8, {1}}); },
+       "definition 12 names user 8, which does not exist"},
+      {"missing lexeme", [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 7, {99}}); },
+       "definition 12 names lexeme 99, which has no forms"},
+      {"abbreviation of a missing source",
+       [](DictionaryWriter& w) { w.add_abbreviation({4, "pop.", "popular"}); },
+       "an abbreviation names source 4, which does not exist"},
+      {"abbreviation twice",
+       [](DictionaryWriter& w) { w.add_abbreviation({1, "s. f.", "feminin"}); },
+       "abbreviation 's. f.' of source 1 is added twice"},
+  };
+  for (const RejectedInput& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchPath file;
+    try {
+      DictionaryWriter writer(file.path());
+      add_small_dictionary(writer);
+      c.feed(writer);
+      writer.finish();
+      ADD_FAILURE() << "no error";
+    } catch (const BuildError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.message));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.path()));
+  }
+}
+
+TEST(DictionaryWriter, RefusesToOverwriteAndRemovesAnAbandonedFile) {
+  ScratchPath file;
+  std::ofstream(file.path()) << "keep me";
+  EXPECT_THROW(DictionaryWriter{file.path()}, BuildError);
+  EXPECT_EQ(std::filesystem::file_size(file.path()), 7u);
+
+  ScratchPath abandoned;
+  {
+    DictionaryWriter writer(abandoned.path());
+    add_small_dictionary(writer);
+  }
+  EXPECT_FALSE(std::filesystem::exists(abandoned.path()));
+}
+
+TEST(WriteDictionaryFile, ReplacesTheOutputOnlyWhenTheBuildSucceeds) {
+  ScratchPath output;
+  std::ofstream(output.path()) << "old database";
+  DictionaryText broken;
+  broken.sources.push_back({1, "A", "A"});
+  broken.definitions.push_back({1, "x", 1, 1, {}});  // user 1 does not exist
+  EXPECT_THROW(write_dictionary_file(broken, output.path()), BuildError);
+  EXPECT_EQ(std::filesystem::file_size(output.path()), 12u);
+  EXPECT_FALSE(std::filesystem::exists(output.partial()));
+
+  DictionaryText good = broken;
+  good.users.push_back({1, "ana"});
+  good.lexemes.push_back(lexeme(1, "casă", {"casă"}));
+  std::vector<std::string> phases;
+  BuildOptions options;
+  options.progress = [&](const BuildProgress& step) {
+    if (phases.empty() || phases.back() != step.phase) phases.emplace_back(step.phase);
+  };
+  EXPECT_EQ(write_dictionary_file(good, output.path(), options).definitions, 1u);
+  EXPECT_FALSE(std::filesystem::exists(output.partial()));
+  EXPECT_EQ(DatabaseReader(output.path()).value("SELECT count(*) FROM definition"), "1");
+  EXPECT_THAT(phases, ::testing::ElementsAre("writing records", "checking references",
+                                             "indexing word positions",
+                                             "building the trigram index", "creating indexes",
+                                             "analysing"));
+}
+
+}  // namespace
+}  // namespace orzu::builder

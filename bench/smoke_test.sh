@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds a small realistic dictionary and runs orzu-bench --quick on it.
+# Usage: smoke_test.sh GENERATOR BENCH WORK_DIRECTORY
+# Exits 77 (skipped) when the hunspell word list or unmunch is not installed.
+set -eu
+generator="$1"
+bench="$2"
+work="$3"
+
+if [ ! -r /usr/share/hunspell/ro_RO.dic ] || ! command -v unmunch >/dev/null 2>&1; then
+  echo "skipped: hunspell-ro or hunspell-tools is not installed"
+  exit 77
+fi
+
+mkdir -p "$work"
+"$generator" --quiet --force --scale 0.01 --seed 1 --out "$work/small.orzu"
+"$bench" --quick --threads 1,2 --db "$work/small.orzu"
