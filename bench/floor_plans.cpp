@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kLexemeBatch = 300;
 constexpr std::size_t kDefinitionBatch = 400;
 
-void noop_function(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, 2); }
+void noop_function(sqlite3_context* context, int, sqlite3_value**) {
+  sqlite3_result_int(context, 2);
+}
 
 std::string placeholders(std::size_t count) {
   std::string text;
@@ -83,8 +85,8 @@ std::string column_text(sqlite3_stmt* statement, int column) {
 
 void register_floor_functions(sqlite3* connection) {
   register_sql_functions(connection);
-  sqlite3_create_function(connection, "orzu_noop", 2, SQLITE_UTF8, nullptr, noop_function,
-                          nullptr, nullptr);
+  sqlite3_create_function(connection, "orzu_noop", 2, SQLITE_UTF8, nullptr, noop_function, nullptr,
+                          nullptr);
 }
 
 sqlite3* open_like_product(const std::string& path) {
@@ -100,9 +102,8 @@ sqlite3* open_like_product(const std::string& path) {
 
 std::vector<int64_t> FloorPlanner::run_ids(const PlanStep& step) {
   std::vector<int64_t> ids;
-  run_step(connection_, step, [&](sqlite3_stmt* statement) {
-    ids.push_back(sqlite3_column_int64(statement, 0));
-  });
+  run_step(connection_, step,
+           [&](sqlite3_stmt* statement) { ids.push_back(sqlite3_column_int64(statement, 0)); });
   return ids;
 }
 
@@ -115,10 +116,10 @@ FloorPlanner::Lookup FloorPlanner::exact_lookup(std::string_view text, std::stri
   PlanStep headwords{"select distinct id from lexem where lexem=? order by id",
                      {std::string(text)},
                      {ColumnKind::integer}};
-  PlanStep forms{"select distinct id from lexem where " + std::string(column) +
-                     "=? and lexem!=? order by id",
-                 {std::string(text), std::string(text)},
-                 {ColumnKind::integer}};
+  PlanStep forms{
+      "select distinct id from lexem where " + std::string(column) + "=? and lexem!=? order by id",
+      {std::string(text), std::string(text)},
+      {ColumnKind::integer}};
   lookup.lexeme_ids = run_ids(headwords);
   const std::vector<int64_t> more = run_ids(forms);
   lookup.lexeme_ids.insert(lookup.lexeme_ids.end(), more.begin(), more.end());
@@ -144,8 +145,8 @@ std::vector<int64_t> FloorPlanner::similar_lookup(std::string_view text, Stateme
     bool usable = true;
     if (!probed) {
       sqlite3_stmt* statement = nullptr;
-      usable = sqlite3_prepare_v2(connection_, probe.sql.c_str(), -1, &statement, nullptr) ==
-               SQLITE_OK;
+      usable =
+          sqlite3_prepare_v2(connection_, probe.sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
       sqlite3_finalize(statement);
       if (usable) plan.steps.push_back(probe);
       probed = true;
@@ -219,7 +220,8 @@ std::size_t FloorPlanner::definitions_for(const std::vector<int64_t>& lexeme_ids
 PlannedRequest FloorPlanner::headword_search(std::string_view query, bool similar_fallback) {
   PlannedRequest request;
   const Lookup found = simple_headwords(query, request.plan);
-  if (!found.lexeme_ids.empty()) request.definitions = definitions_for(found.lexeme_ids, request.plan);
+  if (!found.lexeme_ids.empty())
+    request.definitions = definitions_for(found.lexeme_ids, request.plan);
   if (request.definitions == 0 && similar_fallback) {
     bool probed = false;
     const Lookup similar = similar_headwords(query, request.plan, probed);
@@ -252,7 +254,8 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
     sql += std::to_string(lexeme_order[i]);
   }
   sql += ')';
-  PlanStep positions{std::move(sql), {}, {ColumnKind::integer, ColumnKind::integer, ColumnKind::integer}};
+  PlanStep positions{
+      std::move(sql), {}, {ColumnKind::integer, ColumnKind::integer, ColumnKind::integer}};
 
   struct Seen {
     std::unordered_set<std::string> words;
@@ -281,7 +284,8 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
   std::vector<Candidate> candidates;
   for (const auto& [definition, entry] : seen) {
     const auto found = static_cast<int32_t>(entry.words.size());
-    if (found >= kept_words) candidates.push_back({definition, found, entry.highest - entry.lowest});
+    if (found >= kept_words)
+      candidates.push_back({definition, found, entry.highest - entry.lowest});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.found != b.found) return a.found > b.found;
@@ -293,12 +297,12 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
     PlanStep step{
         "select definition.id, definition.definition, definition.source_id, source.name, "
         "user.user from definition, source, user where definition.id in (" +
-            placeholders(n) +
-            ") and definition.source_id=source.id and definition.user_id=user.id",
+            placeholders(n) + ") and definition.source_id=source.id and definition.user_id=user.id",
         {},
         {ColumnKind::integer, ColumnKind::text, ColumnKind::integer, ColumnKind::text,
          ColumnKind::text}};
-    for (std::size_t k = 0; k < n; ++k) step.parameters.emplace_back(candidates[start + k].definition);
+    for (std::size_t k = 0; k < n; ++k)
+      step.parameters.emplace_back(candidates[start + k].definition);
     request.definitions += run_ids(step).size();
     request.plan.steps.push_back(std::move(step));
   }

@@ -10,7 +10,6 @@
 //
 //   orzu-bench --db FILE [--quick] [--threads 1,2,4,8] [--seconds S]
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -37,14 +36,16 @@ struct CommandLine {
   bool quick = false;
   std::vector<int> threads{1, 2, 4, 8};
   double seconds = 1.0;
+  std::string only;  // measure only the kinds whose name holds this text
+  bool skip_threads = false;
 };
 
 struct RequestKind {
   std::string name;
   std::vector<std::string> texts;
   SearchSwitches switches;
-  bool dictionaries = false;  // get_dictionaries instead of search
-  bool new_object = false;    // a new object for every call
+  bool dictionaries = false;          // get_dictionaries instead of search
+  bool new_object = false;            // a new object for every call
   std::vector<PlannedRequest> plans;  // one per text
 };
 
@@ -65,8 +66,10 @@ std::string cpu_model() {
 }
 
 int64_t count_rows(sqlite3* connection, const char* table) {
-  sqlite3_stmt* statement = prepare_or_throw(connection, std::string("select count(*) from ") + table);
-  const int64_t rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+  sqlite3_stmt* statement =
+      prepare_or_throw(connection, std::string("select count(*) from ") + table);
+  const int64_t rows =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
   sqlite3_finalize(statement);
   return rows;
 }
@@ -172,11 +175,12 @@ LatencySummary measure_floor(BareRunner& runner, const std::string& db, const Re
 
 void measure_requests(const CommandLine& options, const std::vector<RequestKind>& kinds,
                       sqlite3* floor_connection, ReportTable& table) {
-  table.add_row({"request", "median", "p99", "calls/s", "floor median", "floor p99",
+  table.add_row({"request", "items", "median", "p99", "calls/s", "floor median", "floor p99",
                  "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction"});
   const ComponentClient client;
   BareRunner runner(floor_connection);
   for (const RequestKind& kind : kinds) {
+    if (kind.name.find(options.only) == std::string::npos) continue;
     std::cerr << "measuring: " << kind.name << "\n";
     // Warm both sides with every text once, and check the answers.
     const int mismatches = check_answers(client, kind);
@@ -191,28 +195,34 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
     budget.max_calls = options.quick ? 3 : 200000;
 
     const LatencySummary product = measure_product(client, kind, budget);
-    const LatencySummary floor = measure_floor(runner, options.db, kind, RunMode::prepared_once, budget);
+    const LatencySummary floor =
+        measure_floor(runner, options.db, kind, RunMode::prepared_once, budget);
     std::string prepared = "-";
     std::string transaction = "-";
     if (!kind.new_object) {
       Budget variant = budget;
       variant.seconds = budget.seconds / 2;
       prepared = format_duration(
-          measure_floor(runner, options.db, kind, RunMode::prepare_per_call, variant).median_seconds);
-      transaction = format_duration(
-          measure_floor(runner, options.db, kind, RunMode::one_transaction, variant).median_seconds);
+          measure_floor(runner, options.db, kind, RunMode::prepare_per_call, variant)
+              .median_seconds);
+      transaction =
+          format_duration(measure_floor(runner, options.db, kind, RunMode::one_transaction, variant)
+                              .median_seconds);
     }
-    table.add_row({kind.name + (mismatches ? " (!)" : ""), format_duration(product.median_seconds),
-                   format_duration(product.p99_seconds), format_rate(product.calls_per_second),
-                   format_duration(floor.median_seconds), format_duration(floor.p99_seconds),
-                   format_rate(floor.calls_per_second),
+    double items = 0;
+    for (const PlannedRequest& planned : kind.plans)
+      items += static_cast<double>(planned.definitions);
+    items /= static_cast<double>(kind.plans.size());
+    table.add_row({kind.name + (mismatches ? " (!)" : ""), format_rate(items),
+                   format_duration(product.median_seconds), format_duration(product.p99_seconds),
+                   format_rate(product.calls_per_second), format_duration(floor.median_seconds),
+                   format_duration(floor.p99_seconds), format_rate(floor.calls_per_second),
                    format_ratio(product.median_seconds, floor.median_seconds), prepared,
                    transaction});
   }
 }
 
-void measure_concurrency(const CommandLine& options, const RequestKind& hits,
-                         ReportTable& table) {
+void measure_concurrency(const CommandLine& options, const RequestKind& hits, ReportTable& table) {
   const double seconds = options.quick ? 0.2 : std::max(1.0, options.seconds * 2);
   const std::size_t n = hits.texts.size();
   std::atomic<int> failures{0};
@@ -227,8 +237,9 @@ void measure_concurrency(const CommandLine& options, const RequestKind& hits,
     for (const std::string& text : hits.texts) client.search(text);
   };
 
-  table.add_section("Exact hits from several threads (calls per second, all threads together; "
-                    "scaling against one thread)");
+  table.add_section(
+      "Exact hits from several threads (calls per second, all threads together; "
+      "scaling against one thread)");
   std::vector<std::string> heading{"threads"};
   for (int threads : options.threads) heading.push_back(std::to_string(threads));
   table.add_row(heading);
@@ -244,9 +255,8 @@ void measure_concurrency(const CommandLine& options, const RequestKind& hits,
     std::cerr << "measuring: " << threads << " threads\n";
     const ComponentClient shared;
     warm(shared);
-    const double shared_rate = run_threads(threads, seconds, nullptr, [&](int t, std::size_t i) {
-      search(shared, t, i);
-    });
+    const double shared_rate =
+        run_threads(threads, seconds, nullptr, [&](int t, std::size_t i) { search(shared, t, i); });
 
     std::vector<std::unique_ptr<ComponentClient>> own(static_cast<std::size_t>(threads));
     const double own_rate = run_threads(
@@ -266,7 +276,8 @@ void measure_concurrency(const CommandLine& options, const RequestKind& hits,
           const auto k = static_cast<std::size_t>(t);
           connections[k].reset(open_like_product(options.db));
           runners[k] = std::make_unique<BareRunner>(connections[k].get());
-          for (const PlannedRequest& planned : hits.plans) runners[k]->run(planned.plan, RunMode::prepared_once);
+          for (const PlannedRequest& planned : hits.plans)
+            runners[k]->run(planned.plan, RunMode::prepared_once);
         },
         [&](int t, std::size_t i) {
           runners[static_cast<std::size_t>(t)]->run(
@@ -287,7 +298,8 @@ void measure_concurrency(const CommandLine& options, const RequestKind& hits,
     bare_row.push_back(format_rate(bare_rate));
     bare_scaling.push_back(format_ratio(bare_rate, bare_base));
   }
-  for (auto* row : {&shared_row, &shared_scaling, &own_row, &own_scaling, &bare_row, &bare_scaling}) {
+  for (auto* row :
+       {&shared_row, &shared_scaling, &own_row, &own_scaling, &bare_row, &bare_scaling}) {
     table.add_row(*row);
   }
   if (failures > 0) std::cerr << "note: " << failures << " calls failed during the thread runs\n";
@@ -315,13 +327,15 @@ int run(const CommandLine& options) {
 
   ReportTable table;
   measure_requests(options, kinds, floor_connection.get(), table);
-  measure_concurrency(options, kinds.front(), table);
+  if (!options.skip_threads) measure_concurrency(options, kinds.front(), table);
   std::cout << '\n';
   table.print(std::cout);
   std::cout << "\nfloor: the request's SQL statements with the same parameters, stepped bare "
                "through SQLite in this process (prepared once); the approximate scan's floor "
                "calls a no-op function in place of the distance. ratio: median over floor "
-               "median. (!): the product's answer did not match the floor's statements.\n";
+               "median. items: answer items per call (definitions, or dictionary lines), on "
+               "average. (!): the "
+               "product's answer did not match the floor's statements.\n";
   return 0;
 }
 
@@ -330,8 +344,9 @@ int run(const CommandLine& options) {
 
 int main(int argc, char** argv) {
   orzu::bench::CommandLine options;
-  CLI::App app{"Times the component's requests against their floor: the same SQL statements "
-               "stepped bare through SQLite."};
+  CLI::App app{
+      "Times the component's requests against their floor: the same SQL statements "
+      "stepped bare through SQLite."};
   app.add_option("--db", options.db, "dictionary database to measure")->required();
   app.add_flag("--quick", options.quick, "a few calls of each kind, to check that it runs");
   app.add_option("--threads", options.threads, "thread counts of the concurrency runs")
@@ -339,6 +354,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--seconds", options.seconds, "time spent on each measurement")
       ->capture_default_str();
+  app.add_option("--only", options.only, "measure only the requests whose name holds this text");
+  app.add_flag("--skip-threads", options.skip_threads, "leave out the runs with several threads");
   CLI11_PARSE(app, argc, argv);
   try {
     return orzu::bench::run(options);

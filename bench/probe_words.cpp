@@ -35,8 +35,8 @@ class Query {
   int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
   std::string text(int column) const {
     const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return value ? std::string(value, static_cast<std::size_t>(
-                                          sqlite3_column_bytes(statement_, column)))
+    return value ? std::string(value,
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                  : std::string();
   }
   void reset() {
@@ -64,8 +64,8 @@ bool is_one_word(const std::string& text) {
 }
 
 bool is_ascii_letters(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= 'a' && c <= 'z'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 class Chooser {
@@ -168,7 +168,8 @@ class Chooser {
   std::vector<std::string> frequent_words(std::size_t count) {
     Query frequency(connection_,
                     "select lexem_id, count(*) as uses from defindex group by lexem_id order by "
-                    "uses desc limit " + std::to_string(count * 3));
+                    "uses desc limit " +
+                        std::to_string(count * 3));
     std::vector<int64_t> ids;
     while (frequency.row()) ids.push_back(frequency.integer(0));
     if (ids.empty()) return {};
@@ -244,8 +245,8 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   for (std::size_t i = single_start; i < frequent.size() && words.one_words.size() < count; ++i) {
     words.one_words.push_back(frequent[i]);
   }
-  words.word_pairs = chooser.co_occurring_pairs(frequent, std::min<std::size_t>(100, frequent.size() / 10),
-                                                std::min<std::size_t>(count, 16));
+  words.word_pairs = chooser.co_occurring_pairs(
+      frequent, std::min<std::size_t>(100, frequent.size() / 10), std::min<std::size_t>(count, 16));
 
   require(words.exact_hits, "exact hits");
   require(words.exact_misses, "exact misses");

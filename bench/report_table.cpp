@@ -24,7 +24,8 @@ void ReportTable::print(std::ostream& out) const {
   for (const auto& row : rows_) {
     if (row.size() < 2) continue;
     widths.resize(std::max(widths.size(), row.size()), 0);
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], display_width(row[i]));
+    for (std::size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], display_width(row[i]));
   }
   for (const auto& row : rows_) {
     if (row.size() < 2) {

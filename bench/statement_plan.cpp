@@ -26,8 +26,8 @@ sqlite3_stmt* prepare_or_throw(sqlite3* connection, const std::string& sql) {
   if (sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &statement,
                          nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
-    throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(connection) +
-                             " -- " + sql);
+    throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(connection) + " -- " +
+                             sql);
   }
   return statement;
 }
@@ -67,7 +67,8 @@ uint64_t BareRunner::step_all(sqlite3_stmt* statement, const PlanStep& step) {
 
 uint64_t BareRunner::run(const StatementPlan& plan, RunMode mode) {
   uint64_t rows = 0;
-  if (mode == RunMode::one_transaction) sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr);
+  if (mode == RunMode::one_transaction)
+    sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr);
   for (const PlanStep& step : plan.steps) {
     if (mode == RunMode::prepare_per_call) {
       sqlite3_stmt* statement = prepare_or_throw(connection_, step.sql);
@@ -79,7 +80,8 @@ uint64_t BareRunner::run(const StatementPlan& plan, RunMode mode) {
       sqlite3_reset(statement);
     }
   }
-  if (mode == RunMode::one_transaction) sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
+  if (mode == RunMode::one_transaction)
+    sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr);
   return rows;
 }
 

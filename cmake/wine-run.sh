@@ -25,6 +25,10 @@ start_server() {
     wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
     touch "$prefix/.orzu-ready"
   fi
+  # Wine's services (services.exe, winedevice.exe, rpcss) start with the
+  # first program of a server and live as long as it: started here, they do
+  # not inherit the test's output pipe.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 start_server
 exec wine "$@"

@@ -28,8 +28,8 @@ ULONG STDMETHODCALLTYPE CVelmoraOrzuClassFactory::Release() {
   return remaining;
 }
 
-HRESULT STDMETHODCALLTYPE CVelmoraOrzuClassFactory::CreateInstance(IUnknown* pUnkOuter,
-                                                                   REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE CVelmoraOrzuClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid,
+                                                                   void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
   if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;

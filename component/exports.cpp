@@ -5,6 +5,7 @@
 // No exception leaves any of them: allocation failures become HRESULTs here.
 
 #include <windows.h>
+
 #include <objbase.h>
 #include <olectl.h>
 

@@ -17,8 +17,8 @@ constexpr wchar_t kKeyPrefix[] = L"Software\\Classes\\";
 enum class OnFailure { stop, go_on };
 
 struct LayoutValue {
-  std::wstring key;             // below the root
-  const wchar_t* value_name;    // nullptr: the key's default value
+  std::wstring key;           // below the root
+  const wchar_t* value_name;  // nullptr: the key's default value
   std::wstring data;
   OnFailure on_failure;
 };
@@ -74,8 +74,7 @@ LSTATUS register_under_root(HKEY root, const ClassRegistration& registration) {
   return ERROR_SUCCESS;
 }
 
-HRESULT register_server(HKEY machine_root, HKEY user_root,
-                        const ClassRegistration& registration) {
+HRESULT register_server(HKEY machine_root, HKEY user_root, const ClassRegistration& registration) {
   if (register_under_root(machine_root, registration) == ERROR_SUCCESS) return S_OK;
   // Without the rights for the whole machine, the class is announced to the
   // current user alone.

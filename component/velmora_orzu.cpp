@@ -80,8 +80,8 @@ HRESULT STDMETHODCALLTYPE CVelmoraOrzu::GetTypeInfo(UINT, LCID, ITypeInfo** ppTI
   return DISP_E_BADINDEX;
 }
 
-HRESULT STDMETHODCALLTYPE CVelmoraOrzu::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames,
-                                                      UINT cNames, LCID, DISPID* rgDispId) {
+HRESULT STDMETHODCALLTYPE CVelmoraOrzu::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
+                                                      LCID, DISPID* rgDispId) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if (rgszNames == nullptr || rgDispId == nullptr || cNames == 0) return E_INVALIDARG;
   if (names_match(rgszNames[0], kSearchName)) {
@@ -98,10 +98,9 @@ HRESULT STDMETHODCALLTYPE CVelmoraOrzu::GetIDsOfNames(REFIID riid, LPOLESTR* rgs
   return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT STDMETHODCALLTYPE CVelmoraOrzu::Invoke(DISPID dispIdMember, REFIID riid, LCID,
-                                               WORD wFlags, DISPPARAMS* pDispParams,
-                                               VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                               UINT*) {
+HRESULT STDMETHODCALLTYPE CVelmoraOrzu::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
+                                               DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                                               EXCEPINFO* pExcepInfo, UINT*) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if ((wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) == 0) return DISP_E_MEMBERNOTFOUND;
   if (dispIdMember != kSearchDispId && dispIdMember != kGetDictionariesDispId) {

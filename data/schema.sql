@@ -1,5 +1,8 @@
 -- Schema of the Velmora ORZU dictionary database.
--- The component only reads these tables; the dictionary builder creates them.
+-- The component only reads these tables; the dictionary builder (tools/)
+-- creates them: it runs the CREATE TABLE statements first and the CREATE
+-- INDEX statements after the rows are in. Each index serves a query of the
+-- component.
 
 -- One row for every inflected form of a lexeme: `id` is the lexeme's
 -- identifier and repeats across its forms. `lexem` is the headword as written,
@@ -57,7 +60,9 @@ CREATE TABLE abbreviation (
 );
 CREATE INDEX abbreviation_by_source ON abbreviation(source_id, abbrev);
 
--- Trigram index over the forms without diacritics, for the approximate look-up.
+-- Trigram index over the forms without diacritics, for the approximate look-up:
+-- one row per distinct (lexeme, headword, form without diacritics). A database
+-- may lack it; the approximate look-up then scans `lexem`.
 CREATE VIRTUAL TABLE lexem_trigram USING fts5(
   lex_id UNINDEXED,
   lexem UNINDEXED,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "requests/statement.h"
 #include "requests/utf16.h"
 #include "text/sql_functions.h"
 
@@ -19,7 +20,10 @@ DatabaseState::DatabaseState(DatabasePathProvider path_provider)
     : path_provider_(std::move(path_provider)) {}
 
 DatabaseState::~DatabaseState() {
-  if (connection_ != nullptr) sqlite3_close(connection_);
+  if (connection_ != nullptr) {
+    release_statement_cache(connection_);  // its statements would keep the connection open
+    sqlite3_close(connection_);
+  }
 }
 
 bool DatabaseState::open_database() {
@@ -44,7 +48,13 @@ void DatabaseState::open_once() {
   // A failed pragma (say, a file that is no database) is found out by the
   // first query instead.
   sqlite3_exec(connection.get(), "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
+  // Nothing ever writes the dictionary, so the shared lock that the first
+  // read takes is kept rather than taken and dropped around every statement
+  // (other readers, in this process or others, are not hindered).
+  sqlite3_exec(connection.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
   register_sql_functions(connection.get());
+  // Requests compile the same few statements again and again.
+  enable_statement_cache(connection.get());
   connection_ = connection.release();
 }
 

@@ -3,8 +3,11 @@
 // Created untried with the object; the first request that needs the database
 // calls open_database(), which finds the file, opens it read-only (flags
 // SQLITE_OPEN_READONLY alone: the file is never created or written), sets
-// the page cache ("PRAGMA cache_size = 80000") and registers the SQL
-// functions `regex` and `similar`. The outcome is final for the object's
+// the page cache ("PRAGMA cache_size = 80000"), keeps the shared lock of its
+// first read for its whole life ("PRAGMA locking_mode = EXCLUSIVE": other
+// readers are not hindered, a writer would wait until the object is gone),
+// gives the connection a statement cache (requests/statement.h) and registers
+// the SQL functions `regex` and `similar`. The outcome is final for the object's
 // life: open (a usable connection) or failed (a stored Romanian message
 // naming the path, "Nu s-a putut deschide baza de date: " + path). No second
 // attempt is ever made on the same object; a new object tries again.

@@ -7,15 +7,41 @@
 // std::runtime_error with the message
 //   "sqlite3_prepare_v2 failed: " + sqlite3_errmsg + " -- " + the SQL text.
 // A handle is used by one thread at a time; the connection may be shared.
+//
+// Statement cache. A connection on which enable_statement_cache() was called
+// keeps the statements it has compiled: prepare_statement then hands out an
+// idle statement of the same text when there is one, and the handle gives the
+// statement back, reset and with its bindings cleared, instead of finalizing
+// it. The caller sees no difference: a handle from the cache behaves exactly
+// like a freshly compiled one (no row read, every parameter NULL), the same
+// texts fail with the same message, and a text used by several handles at
+// once gets one statement per handle. The cache is meant for the read-only
+// dictionary connection, whose schema never changes.
+//   - Thread-safety: the cache is guarded by the connection's own mutex
+//     (sqlite3_db_mutex, held by SQLite for every call on a connection in
+//     serialized mode), so threads sharing the connection may prepare and
+//     release statements at once; no other lock is taken.
+//   - Size: the most recently used texts are kept (kStatementCacheTexts,
+//     each with at most kStatementCacheCopies idle statements); texts made
+//     for one query only (identifiers pasted into them) fall out as others
+//     come in.
+//   - Closing: the cached statements keep the connection busy, so
+//     release_statement_cache() must run before sqlite3_close, once no handle
+//     from the cache is still out.
+// Connections without a cache (test fixtures, tools) behave as before: every
+// handle finalizes its statement.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace orzu {
+
+class StatementCache;
 
 class StatementHandle {
  public:
@@ -23,11 +49,18 @@ class StatementHandle {
   explicit StatementHandle(sqlite3_stmt* statement) : statement_(statement) {}
   ~StatementHandle() { finalize(); }
 
-  StatementHandle(StatementHandle&& other) noexcept : statement_(other.release()) {}
+  StatementHandle(StatementHandle&& other) noexcept
+      : statement_(other.statement_), cache_(other.cache_) {
+    other.statement_ = nullptr;
+    other.cache_ = nullptr;
+  }
   StatementHandle& operator=(StatementHandle&& other) noexcept {
     if (this != &other) {
       finalize();
-      statement_ = other.release();
+      statement_ = other.statement_;
+      cache_ = other.cache_;
+      other.statement_ = nullptr;
+      other.cache_ = nullptr;
     }
     return *this;
   }
@@ -51,18 +84,36 @@ class StatementHandle {
   // A NULL column reads as the empty string; the text may hold any bytes.
   std::string column_text(int index) const;
 
-  // Finalizes a held statement; the handle then holds nothing.
+  // Finalizes a held statement (or gives it back to its connection's cache);
+  // the handle then holds nothing.
   void finalize();
+  // The caller takes the statement over and must finalize it; it no longer
+  // returns to a cache.
   sqlite3_stmt* release() {
     sqlite3_stmt* statement = statement_;
     statement_ = nullptr;
+    cache_ = nullptr;
     return statement;
   }
 
  private:
+  friend StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);
+  StatementHandle(sqlite3_stmt* statement, StatementCache* cache)
+      : statement_(statement), cache_(cache) {}
+
   sqlite3_stmt* statement_ = nullptr;
+  StatementCache* cache_ = nullptr;  // where the statement returns, if anywhere
 };
 
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);
+
+inline constexpr std::size_t kStatementCacheTexts = 64;
+inline constexpr std::size_t kStatementCacheCopies = 8;
+
+// Gives the connection a statement cache (once; later calls do nothing).
+void enable_statement_cache(sqlite3* connection);
+// Finalizes the cached statements and removes the cache; a no-op on a
+// connection without one. REQUIRES: no handle from the cache is still out.
+void release_statement_cache(sqlite3* connection);
 
 }  // namespace orzu

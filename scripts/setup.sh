@@ -13,7 +13,7 @@ set -euo pipefail
 
 profile="${1:-all}"
 
-linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils npm
+linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
                   binutils-mingw-w64-i686 wine wine64 wine32:i386)
@@ -30,6 +30,9 @@ as_root() {
 }
 
 missing=()
+# npm fetches the SQLite amalgamation. A machine may have Node.js and npm from
+# elsewhere; Debian's npm package is only wanted where there is none.
+command -v npm >/dev/null || wanted+=(npm)
 for package in "${wanted[@]}"; do
   status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"
   [ "$status" = "install ok installed" ] || missing+=("$package")
@@ -46,6 +49,5 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The posix thread model is the one the Windows targets are built with.
 command -v npm >/dev/null || { echo "setup: npm is missing after install" >&2; exit 1; }
 echo "setup: ready ($profile)"

@@ -126,8 +126,7 @@ TEST_F(ArgumentAdaption, TextsArriveAsTexts) {
       {"null", {{0, [](ArgumentList& a) { a.null(); }, Argument::absent()}}},
       {"empty", {{0, [](ArgumentList& a) { a.empty(); }, Argument::absent()}}},
       {"omitted", {{0, [](ArgumentList& a) { a.omitted(); }, Argument::absent()}}},
-      {"option word",
-       {{15, [](ArgumentList& a) { a.text(L"comma"); }, Argument::text("comma")}}},
+      {"option word", {{15, [](ArgumentList& a) { a.text(L"comma"); }, Argument::text("comma")}}},
       {"option word by reference",
        {{15,
          [](ArgumentList& a) {
@@ -135,8 +134,7 @@ TEST_F(ArgumentAdaption, TextsArriveAsTexts) {
            a.reference(VT_BSTR, &comma);
          },
          Argument::text("comma")}}},
-      {"null option word",
-       {{15, [](ArgumentList& a) { a.null_text(); }, Argument::text("")}}},
+      {"null option word", {{15, [](ArgumentList& a) { a.null_text(); }, Argument::text("")}}},
   };
   for (const Case& c : cases) expect_same_answer(c);
 }
@@ -156,8 +154,7 @@ TEST_F(ArgumentAdaption, NumbersAndBooleansArriveConverted) {
       {"real rounds", {{1, [](ArgumentList& a) { a.real(1.6); }, Argument::integer(2)}}},
       {"word where a number goes",
        {{1, [](ArgumentList& a) { a.text(L"two"); }, Argument::absent()}}},
-      {"null where a number goes",
-       {{1, [](ArgumentList& a) { a.null(); }, Argument::absent()}}},
+      {"null where a number goes", {{1, [](ArgumentList& a) { a.null(); }, Argument::absent()}}},
       {"boolean",
        {{9, [](ArgumentList& a) { a.boolean(true); }, Argument::boolean(true)},
         {14, [](ArgumentList& a) { a.int16(12); }, Argument::integer(12)}}},

@@ -54,8 +54,8 @@ long run(const std::vector<std::wstring>& command) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(command[0].c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(command[0].c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     std::fprintf(stderr, "cannot start %ls: error %lu\n", command[0].c_str(), GetLastError());
     return -1;
   }

@@ -38,9 +38,9 @@ TEST(ClassObject, IsServedForTheClassIdentifierOnly) {
 TEST(ClassObject, FactoryComesWithOneReferenceAndAnswersItsInterfaces) {
   ComponentLibrary library;
   IClassFactory* factory = nullptr;
-  ASSERT_EQ(library.get_class_object(kClassId, IID_IClassFactory,
-                                     reinterpret_cast<void**>(&factory)),
-            S_OK);
+  ASSERT_EQ(
+      library.get_class_object(kClassId, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->AddRef(), 2u);
   EXPECT_EQ(factory->Release(), 1u);
@@ -73,9 +73,9 @@ TEST(ClassObject, FactoryComesWithOneReferenceAndAnswersItsInterfaces) {
 TEST(ClassObject, CreateInstanceRefusesAggregationAndUnofferedInterfaces) {
   ComponentLibrary library;
   IClassFactory* factory = nullptr;
-  ASSERT_EQ(library.get_class_object(kClassId, IID_IClassFactory,
-                                     reinterpret_cast<void**>(&factory)),
-            S_OK);
+  ASSERT_EQ(
+      library.get_class_object(kClassId, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
 
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, nullptr), E_POINTER);
 
@@ -104,9 +104,9 @@ TEST(ClassObject, LibraryMayUnloadOnlyWithoutObjectsAndLocks) {
   EXPECT_EQ(library.can_unload_now(), S_OK);
 
   IClassFactory* factory = nullptr;
-  ASSERT_EQ(library.get_class_object(kClassId, IID_IClassFactory,
-                                     reinterpret_cast<void**>(&factory)),
-            S_OK);
+  ASSERT_EQ(
+      library.get_class_object(kClassId, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+      S_OK);
   // A held factory alone does not keep the library.
   EXPECT_EQ(library.can_unload_now(), S_OK);
 
@@ -149,7 +149,7 @@ TEST(ComponentObject, AnswersItsThreeInterfacesWithOnePointer) {
                         {"IDispatch", IID_IDispatch, S_OK},
                         {"component interface", kOwnInterfaceId, S_OK},
                         {"IClassFactory", IID_IClassFactory, E_NOINTERFACE},
-                        {"IDispatchEx-like unrelated", kUnrelatedId, E_NOINTERFACE}};
+                        {"unrelated", kUnrelatedId, E_NOINTERFACE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     void* answered = kSentinel;

@@ -6,8 +6,7 @@ namespace orzu::testing {
 
 std::wstring component_library_path() { return ORZU_COMPONENT_LIBRARY_PATH; }
 
-ComponentLibrary::ComponentLibrary(const std::wstring& path)
-    : module_(LoadLibraryW(path.c_str())) {
+ComponentLibrary::ComponentLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
   if (module_ == nullptr) {
     ADD_FAILURE() << "cannot load " << utf16_to_utf8(path) << ": error " << GetLastError();
   }
@@ -37,24 +36,13 @@ HRESULT ComponentLibrary::can_unload_now() const {
   return function ? function() : E_UNEXPECTED;
 }
 
-HRESULT ComponentLibrary::register_server() const {
-  using Function = HRESULT(STDAPICALLTYPE*)();
-  auto function = entry_point<Function>("DllRegisterServer");
-  return function ? function() : E_UNEXPECTED;
-}
-
-HRESULT ComponentLibrary::unregister_server() const {
-  using Function = HRESULT(STDAPICALLTYPE*)();
-  auto function = entry_point<Function>("DllUnregisterServer");
-  return function ? function() : E_UNEXPECTED;
-}
-
 IDispatch* ComponentLibrary::create_object() const {
   // {3B7683D7-1294-4664-A582-72B2792EC82E}
   static constexpr CLSID kClassId = {
       0x3B7683D7, 0x1294, 0x4664, {0xA5, 0x82, 0x72, 0xB2, 0x79, 0x2E, 0xC8, 0x2E}};
   IClassFactory* factory = nullptr;
-  HRESULT status = get_class_object(kClassId, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  HRESULT status =
+      get_class_object(kClassId, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(status) || factory == nullptr) {
     ADD_FAILURE() << "DllGetClassObject failed: 0x" << std::hex << status;
     return nullptr;
@@ -167,13 +155,11 @@ MemberCall call_member(IDispatch* object, DISPID member, WORD flags, DISPPARAMS*
   MemberCall call;
   VARIANT result;
   VariantInit(&result);
-  call.status =
-      object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, parameters, &result,
-                     &call.exception, nullptr);
+  call.status = object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, parameters, &result,
+                               &call.exception, nullptr);
   call.result_type = result.vt;
   if (result.vt == VT_BSTR && result.bstrVal != nullptr) {
-    call.result_utf8 =
-        utf16_to_utf8(std::wstring(result.bstrVal, SysStringLen(result.bstrVal)));
+    call.result_utf8 = utf16_to_utf8(std::wstring(result.bstrVal, SysStringLen(result.bstrVal)));
   }
   VariantClear(&result);
   if (call.exception.bstrSource != nullptr) call.exception_source = call.exception.bstrSource;

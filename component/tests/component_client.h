@@ -2,8 +2,8 @@
 // does: load the library, get its class factory, make objects, and call
 // their members through IDispatch::Invoke with VARIANT arguments.
 //
-// ComponentLibrary loads a copy of the DLL by path and frees it when it goes
-// out of scope. ArgumentList owns the VARIANTs of one call (given in call
+// ComponentLibrary loads the DLL (or a copy of it) by path and frees it when
+// it goes out of scope. ArgumentList owns the VARIANTs of one call (given in call
 // order, stored for Invoke last argument first). Member calls return the
 // status, the result VARIANT's text and the EXCEPINFO as the client sees them.
 // For one test thread each, except call_member, which is safe to call on one
@@ -11,16 +11,16 @@
 #pragma once
 
 #include <windows.h>
+
 #include <oaidl.h>
 #include <oleauto.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace orzu::testing {
 
-// Where CMake put the library (a Wine path), and the build root beside it.
+// Where the build put the library, as a Windows path.
 std::wstring component_library_path();
 
 class ComponentLibrary {
@@ -32,8 +32,6 @@ class ComponentLibrary {
 
   HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** object) const;
   HRESULT can_unload_now() const;
-  HRESULT register_server() const;
-  HRESULT unregister_server() const;
 
   // A new object through the class factory, asked for IDispatch; the caller
   // releases it. Fails the current test and gives null when that fails.
@@ -54,15 +52,15 @@ class ArgumentList {
   ArgumentList(const ArgumentList&) = delete;
   ArgumentList& operator=(const ArgumentList&) = delete;
 
-  ArgumentList& text(const wchar_t* value);   // VT_BSTR
-  ArgumentList& null_text();                  // VT_BSTR with a null BSTR
-  ArgumentList& int32(LONG value);            // VT_I4
-  ArgumentList& int16(SHORT value);           // VT_I2
-  ArgumentList& boolean(bool value);          // VT_BOOL
-  ArgumentList& real(double value);           // VT_R8
-  ArgumentList& omitted();                    // VT_ERROR DISP_E_PARAMNOTFOUND
-  ArgumentList& empty();                      // VT_EMPTY
-  ArgumentList& null();                       // VT_NULL
+  ArgumentList& text(const wchar_t* value);  // VT_BSTR
+  ArgumentList& null_text();                 // VT_BSTR with a null BSTR
+  ArgumentList& int32(LONG value);           // VT_I4
+  ArgumentList& int16(SHORT value);          // VT_I2
+  ArgumentList& boolean(bool value);         // VT_BOOL
+  ArgumentList& real(double value);          // VT_R8
+  ArgumentList& omitted();                   // VT_ERROR DISP_E_PARAMNOTFOUND
+  ArgumentList& empty();                     // VT_EMPTY
+  ArgumentList& null();                      // VT_NULL
   // A by-reference argument; the referent must outlive the call.
   ArgumentList& reference(VARTYPE type, void* referent);
 

@@ -85,10 +85,8 @@ TEST_F(Dispatch, RefusesMalformedNameRequests) {
   DISPID id = 77;
   EXPECT_EQ(object_->GetIDsOfNames(IID_IDispatch, names, 1, LOCALE_USER_DEFAULT, &id),
             DISP_E_UNKNOWNINTERFACE);
-  EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, nullptr, 1, LOCALE_USER_DEFAULT, &id),
-            E_INVALIDARG);
-  EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, nullptr, 1, LOCALE_USER_DEFAULT, &id), E_INVALIDARG);
+  EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, nullptr), E_INVALIDARG);
   EXPECT_EQ(object_->GetIDsOfNames(IID_NULL, names, 0, LOCALE_USER_DEFAULT, &id), E_INVALIDARG);
   EXPECT_EQ(id, 77);
 }

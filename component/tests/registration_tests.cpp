@@ -3,7 +3,6 @@
 // refuses the writes, and unregistration from both.
 
 #include <gtest/gtest.h>
-
 #include <olectl.h>
 
 #include "component/registration.h"
@@ -34,8 +33,8 @@ class TestRoot {
               ERROR_SUCCESS);
     RegCloseKey(parent);
     const DWORD options = kind == Kind::refusing ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, options,
-                              KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, options, KEY_ALL_ACCESS,
+                              nullptr, &key_, nullptr),
               ERROR_SUCCESS);
   }
   ~TestRoot() {

@@ -73,7 +73,7 @@ std::vector<std::string> class_trees_present(HKEY root) {
   std::vector<std::string> present;
   const std::wstring classes = L"Software\\Classes\\";
   for (const std::wstring& tree : {classes + L"CLSID\\" + kClassIdText, classes + L"Velmora.ORZU",
-                                  classes + L"Velmora.ORZU.1"}) {
+                                   classes + L"Velmora.ORZU.1"}) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, tree.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
       RegCloseKey(key);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,18 @@ using testing::FixtureDatabase;
 
 DatabasePathProvider fixed_path(std::u16string path) {
   return [path] { return path; };
+}
+
+std::string query_text(sqlite3* connection, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+  std::string value;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(statement, 0);
+    if (text != nullptr) value = reinterpret_cast<const char*>(text);
+  }
+  sqlite3_finalize(statement);
+  return value;
 }
 
 int64_t query_integer(sqlite3* connection, const char* sql) {
@@ -40,8 +53,34 @@ TEST(DatabaseState, OpensReadOnlyTunedAndWithTheSqlFunctions) {
   ASSERT_NE(connection, nullptr);
   EXPECT_EQ(sqlite3_db_readonly(connection, "main"), 1);
   EXPECT_EQ(query_integer(connection, "PRAGMA cache_size"), 80000);
+  EXPECT_EQ(query_text(connection, "PRAGMA locking_mode"), "exclusive");
   // Both functions exist on the connection (their behaviour is tested with them).
   EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"), 0);
+}
+
+// The kept shared lock: objects on one file, and other connections, read
+// side by side, also while every object is busy from several threads.
+TEST(DatabaseState, SeveralObjectsReadTheSameFileAtOnce) {
+  FixtureDatabase fixture;
+  fixture.exec("insert into source values (1, 'A', 'a'), (2, 'B', 'b');");
+  DatabaseState first(fixed_path(fixture.path_utf16()));
+  DatabaseState second(fixed_path(fixture.path_utf16()));
+  ASSERT_TRUE(first.open_database());
+  ASSERT_TRUE(second.open_database());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      sqlite3* connection = t % 3 == 0   ? first.connection()
+                            : t % 3 == 1 ? second.connection()
+                                         : fixture.connection();
+      for (int i = 0; i < 200; ++i) {
+        if (query_integer(connection, "select sum(id) from source") != 3) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {

@@ -46,8 +46,7 @@ void add_dictionary(DictionaryWriter& writer, const DictionaryText& dictionary,
   if (progress) progress(BuildProgress{"writing records", done, total});
 }
 
-BuildCounts write_dictionary_file(const DictionaryText& dictionary,
-                                  const std::filesystem::path& output,
+BuildCounts write_dictionary_file(DictionaryText dictionary, const std::filesystem::path& output,
                                   const BuildOptions& options) {
   std::filesystem::path partial = output;
   partial += ".partial";
@@ -57,6 +56,7 @@ BuildCounts write_dictionary_file(const DictionaryText& dictionary,
   {
     DictionaryWriter writer(partial, options);
     add_dictionary(writer, dictionary, options.progress);
+    dictionary = DictionaryText();
     counts = writer.finish();
   }
   std::filesystem::rename(partial, output, error);

@@ -16,8 +16,9 @@
 
 namespace orzu::builder {
 
-BuildCounts write_dictionary_file(const DictionaryText& dictionary,
-                                  const std::filesystem::path& output,
+// Takes the dictionary over and releases its records once they are written,
+// before the indexes are built (a smaller heap makes that phase faster).
+BuildCounts write_dictionary_file(DictionaryText dictionary, const std::filesystem::path& output,
                                   const BuildOptions& options = {});
 
 // Writes every record of the dictionary to an open writer, in table order.

@@ -114,9 +114,9 @@ class DictionaryWriter::Impl {
   Impl(const std::filesystem::path& path, BuildOptions options)
       : path_(path), options_(std::move(options)), remover_(path) {
     std::error_code error;
-    if (std::filesystem::exists(path_, error) || error) {
-      throw BuildError("refusing to overwrite the existing file " + utf8_path(path_));
-    }
+    const bool exists = std::filesystem::exists(path_, error);
+    if (error) throw BuildError("cannot look at " + utf8_path(path_) + ": " + error.message());
+    if (exists) throw BuildError("refusing to overwrite the existing file " + utf8_path(path_));
     const std::string name = utf8_path(path_);
     sqlite3* connection = nullptr;
     const int opened = sqlite3_open_v2(name.c_str(), &connection,
@@ -131,8 +131,6 @@ class DictionaryWriter::Impl {
     execute("PRAGMA locking_mode = EXCLUSIVE");
     execute("PRAGMA cache_size = -262144");
     execute("PRAGMA temp_store = MEMORY");
-    // Lets CREATE INDEX sort with helper threads.
-    execute("PRAGMA threads = 4");
     const SchemaScript schema = split_schema(kDictionarySchemaSql);
     for (const std::string& statement : schema.tables) execute(statement);
     index_statements_ = schema.indexes;
@@ -153,14 +151,14 @@ class DictionaryWriter::Impl {
     insert_source_.bind_int(1, source.id);
     insert_source_.bind_text(2, source.shortname);
     insert_source_.bind_text(3, source.name);
-    insert(insert_source_, "source " + std::to_string(source.id));
+    insert(insert_source_, [&] { return "source " + std::to_string(source.id); });
     ++counts_.sources;
   }
 
   void add_user(const UserRecord& user) {
     insert_user_.bind_int64(1, user.id);
     insert_user_.bind_text(2, user.name);
-    insert(insert_user_, "user " + std::to_string(user.id));
+    insert(insert_user_, [&] { return "user " + std::to_string(user.id); });
     ++counts_.users;
   }
 
@@ -172,18 +170,18 @@ class DictionaryWriter::Impl {
     } else {
       insert_abbreviation_.bind_text(3, abbreviation.description);
     }
-    insert(insert_abbreviation_, "abbreviation '" + abbreviation.abbrev + "'");
+    insert(insert_abbreviation_, [&] { return "abbreviation '" + abbreviation.abbrev + "'"; });
     ++counts_.abbreviations;
   }
 
   void add_lexeme(const LexemeRecord& lexeme) {
-    const std::string what = "lexeme " + std::to_string(lexeme.id);
-    if (lexeme.forms.empty()) throw BuildError(what + " has no forms");
-    if (lexeme.headword.empty()) throw BuildError(what + " has an empty headword");
-    if (!lexeme_ids_.insert(lexeme.id).second) throw BuildError(what + " is added twice");
+    const auto what = [&] { return "lexeme " + std::to_string(lexeme.id); };
+    if (lexeme.forms.empty()) throw BuildError(what() + " has no forms");
+    if (lexeme.headword.empty()) throw BuildError(what() + " has an empty headword");
+    if (!lexeme_ids_.insert(lexeme.id).second) throw BuildError(what() + " is added twice");
     for (const FormRecord& form : lexeme.forms) {
       if (form.inflection_dia.empty() || form.inflection.empty()) {
-        throw BuildError(what + " has an empty form");
+        throw BuildError(what() + " has an empty form");
       }
       insert_form_.bind_int64(1, lexeme.id);
       insert_form_.bind_text(2, lexeme.headword);
@@ -198,12 +196,12 @@ class DictionaryWriter::Impl {
   }
 
   void add_definition(const DefinitionRecord& definition) {
-    const std::string what = "definition " + std::to_string(definition.id);
+    const auto what = [&] { return "definition " + std::to_string(definition.id); };
     std::vector<int64_t> lexemes = definition.lexeme_ids;
     std::sort(lexemes.begin(), lexemes.end());
     const auto repeated = std::adjacent_find(lexemes.begin(), lexemes.end());
     if (repeated != lexemes.end()) {
-      throw BuildError(what + " lists lexeme " + std::to_string(*repeated) + " twice");
+      throw BuildError(what() + " lists lexeme " + std::to_string(*repeated) + " twice");
     }
     insert_definition_.bind_int64(1, definition.id);
     insert_definition_.bind_text(2, definition.body);
@@ -268,13 +266,15 @@ class DictionaryWriter::Impl {
     }
   }
 
-  // Runs one bound insert and makes it ready for the next row.
-  void insert(StatementHandle& statement, const std::string& what) {
+  // Runs one bound insert and makes it ready for the next row. `describe`
+  // names the record for a message, only when one is needed.
+  template <typename Describe>
+  void insert(StatementHandle& statement, const Describe& describe) {
     const int result = sqlite3_step(statement.get());
     sqlite3_reset(statement.get());
     if (result == SQLITE_DONE) return;
-    if ((result & 0xFF) == SQLITE_CONSTRAINT) throw BuildError(what + " is added twice");
-    fail("writing " + what);
+    if ((result & 0xFF) == SQLITE_CONSTRAINT) throw BuildError(describe() + " is added twice");
+    fail("writing " + describe());
   }
 
   void report(std::string_view phase, uint64_t done, uint64_t total) const {
@@ -332,31 +332,48 @@ class DictionaryWriter::Impl {
     }
   }
 
+  // The rows of `defindex` are gathered in memory and written in the order
+  // of its index (lexeme, definition, position): building the index over
+  // rows in that order is several times faster than over rows in
+  // definition order, and the rows are small.
   void write_word_positions() {
-    StatementHandle insert_position =
-        prepare("INSERT INTO defindex(definition_id, lexem_id, position) VALUES(?, ?, ?)");
-    StatementHandle bodies = prepare("SELECT id, definition FROM definition ORDER BY id");
-    uint64_t done = 0;
-    while (bodies.step_row()) {
-      if (done % 4096 == 0) report("indexing word positions", done, counts_.definitions);
-      ++done;
-      const int64_t definition = bodies.column_int64(0);
-      const std::vector<std::string> words = definition_words(bodies.column_text(1));
-      for (std::size_t position = 0; position < words.size(); ++position) {
-        const auto found = lexemes_by_form_.find(words[position]);
-        if (found == lexemes_by_form_.end()) continue;
-        for (int64_t lexeme : found->second) {
-          insert_position.bind_int64(1, definition);
-          insert_position.bind_int64(2, lexeme);
-          insert_position.bind_int(3, static_cast<int32_t>(position));
-          insert(insert_position, "the positions of definition " + std::to_string(definition));
-          ++counts_.word_positions;
+    struct WordPosition {
+      int64_t lexeme;
+      int64_t definition;
+      int32_t position;
+      auto operator<=>(const WordPosition&) const = default;
+    };
+    std::vector<WordPosition> rows;
+    {
+      StatementHandle bodies = prepare("SELECT id, definition FROM definition");
+      uint64_t done = 0;
+      while (bodies.step_row()) {
+        if (done % 4096 == 0) report("indexing word positions", done, counts_.definitions);
+        ++done;
+        const int64_t definition = bodies.column_int64(0);
+        const std::vector<std::string> words = definition_words(bodies.column_text(1));
+        for (std::size_t position = 0; position < words.size(); ++position) {
+          const auto found = lexemes_by_form_.find(words[position]);
+          if (found == lexemes_by_form_.end()) continue;
+          for (int64_t lexeme : found->second) {
+            rows.push_back({lexeme, definition, static_cast<int32_t>(position)});
+          }
         }
       }
+      report("indexing word positions", done, counts_.definitions);
     }
-    report("indexing word positions", done, counts_.definitions);
     // Not needed any more, and the largest thing the writer holds.
     std::unordered_map<std::string, std::vector<int64_t>>().swap(lexemes_by_form_);
+    std::sort(rows.begin(), rows.end());
+    StatementHandle insert_position =
+        prepare("INSERT INTO defindex(definition_id, lexem_id, position) VALUES(?, ?, ?)");
+    for (const WordPosition& row : rows) {
+      insert_position.bind_int64(1, row.definition);
+      insert_position.bind_int64(2, row.lexeme);
+      insert_position.bind_int(3, row.position);
+      insert(insert_position, [] { return std::string("the word positions"); });
+    }
+    counts_.word_positions = rows.size();
   }
 
   void write_trigram_index() {

@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/dictionary_builder/dictionary_file.h"
@@ -46,11 +47,11 @@ constexpr const char* kDescription =
     "complete, so a failed run never leaves a half-written database.\n\n"
     "Exit status: 0 done, 1 errors in the input or a failed build, 2 usage error.";
 
-void print_counts(const char* verb, const std::string& where, const BuildCounts& counts) {
+void print_build_counts(const std::string& output, const BuildCounts& counts) {
   std::fprintf(stderr,
-               "orzu-build: %s %s: %llu sources, %llu users, %llu abbreviations, %llu lexemes "
+               "orzu-build: wrote %s: %llu sources, %llu users, %llu abbreviations, %llu lexemes "
                "(%llu forms), %llu definitions, %llu word positions, %llu trigram rows\n",
-               verb, where.c_str(), static_cast<unsigned long long>(counts.sources),
+               output.c_str(), static_cast<unsigned long long>(counts.sources),
                static_cast<unsigned long long>(counts.users),
                static_cast<unsigned long long>(counts.abbreviations),
                static_cast<unsigned long long>(counts.lexemes),
@@ -85,7 +86,7 @@ int run(const CommandLine& command) {
       inputs.push_back(read_dictionary_file(path_from_utf8(name)));
     }
     progress.update(BuildProgress{"checking the text", 0, 0});
-    const DictionaryText dictionary = parse_dictionary_text(inputs);
+    DictionaryText dictionary = parse_dictionary_text(inputs);
     inputs.clear();
     if (command.check_only) {
       progress.finish();
@@ -97,9 +98,9 @@ int run(const CommandLine& command) {
     options.vacuum = command.vacuum;
     options.progress = [&progress](const BuildProgress& step) { progress.update(step); };
     const BuildCounts counts =
-        write_dictionary_file(dictionary, path_from_utf8(command.output), options);
+        write_dictionary_file(std::move(dictionary), path_from_utf8(command.output), options);
     progress.finish();
-    if (!command.quiet) print_counts("wrote", command.output, counts);
+    if (!command.quiet) print_build_counts(command.output, counts);
     return kExitOk;
   } catch (const TextFormatError& error) {
     progress.finish();
@@ -109,7 +110,7 @@ int run(const CommandLine& command) {
     std::fprintf(stderr, "orzu-build: nothing was written\n");
   } catch (const std::exception& error) {
     progress.finish();
-    std::fprintf(stderr, "orzu-build: %s\n", error.what());
+    std::fprintf(stderr, "orzu-build: %s\norzu-build: nothing was written\n", error.what());
   }
   return kExitFailed;
 }
@@ -119,6 +120,9 @@ int run(const CommandLine& command) {
 int main(int argc, char** argv) {
   CommandLine command;
   CLI::App app(kDescription, "orzu-build");
+  // Options are "-x" and "--word" everywhere: a path such as /tmp/d.txt is
+  // an input, also on Windows.
+  app.allow_windows_style_options(false);
   app.add_option("input", command.inputs, "Dictionary text files (UTF-8), read in order")
       ->required()
       ->type_name("FILE");

@@ -12,13 +12,12 @@ namespace orzu::realistic {
 namespace {
 
 constexpr std::array<const char*, 44> kFunctionWords{
-    "de",   "la",    "în",   "și",    "cu",     "a",      "care",  "pe",   "din",
-    "un",   "o",     "al",   "ale",   "pentru", "sau",    "se",    "ce",   "mai",
-    "prin", "fi",    "este", "sunt",  "ca",     "către",  "după",  "fără", "sub",
-    "peste", "între", "unui", "unei", "cel",    "cea",    "foarte", "mult", "nu",
-    "lui",  "lor",   "său",  "sa",    "când",   "unde",   "decât", "până"};
+    "de",     "la",    "în",     "și",   "cu",  "a",     "care",  "pe",   "din",  "un",    "o",
+    "al",     "ale",   "pentru", "sau",  "se",  "ce",    "mai",   "prin", "fi",   "este",  "sunt",
+    "ca",     "către", "după",   "fără", "sub", "peste", "între", "unui", "unei", "cel",   "cea",
+    "foarte", "mult",  "nu",     "lui",  "lor", "său",   "sa",    "când", "unde", "decât", "până"};
 
-constexpr std::array<const char*, 10> kFormulas{"H_2O",  "CO_2",    "H_2SO_4", "CaCO_3", "m^2",
+constexpr std::array<const char*, 10> kFormulas{"H_2O",   "CO_2",   "H_2SO_4", "CaCO_3", "m^2",
                                                 "cm^{3}", "km^{2}", "10^{-3}", "N_2",    "O_3"};
 
 constexpr std::size_t kKinds = 5;
@@ -97,8 +96,9 @@ DefinitionWriter::DefinitionWriter(const Lexicon& lexicon, const std::vector<Sou
     SourceAbbreviations& tables = source_abbreviations_[static_cast<std::size_t>(source.id)];
     tables.by_kind.assign(kKinds, {});
     for (const CatalogueAbbreviation& entry : abbreviation_catalogue()) {
-      const bool listed = std::any_of(source.abbreviations.begin(), source.abbreviations.end(),
-                                      [&](const AbbreviationEntry& a) { return a.abbrev == entry.abbrev; });
+      const bool listed =
+          std::any_of(source.abbreviations.begin(), source.abbreviations.end(),
+                      [&](const AbbreviationEntry& a) { return a.abbrev == entry.abbrev; });
       if (listed) tables.by_kind[kind_index(entry.kind)].push_back(entry.abbrev);
     }
   }
@@ -187,7 +187,8 @@ void DefinitionWriter::write_full(const LexemeEntry& lexeme, const SourceSpec& s
     const std::size_t shown = std::min<std::size_t>(lexeme.forms.size() - 1, random.between(1, 3));
     for (std::size_t i = 1; i <= shown; ++i) {
       if (i > 1) body += ", ";
-      body += lexeme.forms[random.between(1, static_cast<int64_t>(lexeme.forms.size()) - 1)].written;
+      body +=
+          lexeme.forms[random.between(1, static_cast<int64_t>(lexeme.forms.size()) - 1)].written;
     }
     body += ",$ ";
   }
@@ -197,9 +198,9 @@ void DefinitionWriter::write_full(const LexemeEntry& lexeme, const SourceSpec& s
   if (random.chance(0.25)) {
     body += '(';
     body += '#';
-    body += abbreviation(source, random.chance(0.5) ? AbbreviationKind::register_
-                                                    : AbbreviationKind::domain,
-                         random);
+    body += abbreviation(
+        source, random.chance(0.5) ? AbbreviationKind::register_ : AbbreviationKind::domain,
+        random);
     body += "#) ";
   }
 

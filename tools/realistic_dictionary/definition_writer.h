@@ -55,10 +55,10 @@ class DefinitionWriter {
                       std::string& body) const;
   void write_full(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
                   std::string& body) const;
-  void write_synonyms(const LexemeEntry& lexeme, const SourceSpec& source,
-                      SeededRandom& random, std::string& body) const;
-  void write_morphology(const LexemeEntry& lexeme, const SourceSpec& source,
-                        SeededRandom& random, std::string& body) const;
+  void write_synonyms(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
+                      std::string& body) const;
+  void write_morphology(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
+                        std::string& body) const;
 
   const Lexicon& lexicon_;
   // Indexes of common-noun lexemes, most frequent first.

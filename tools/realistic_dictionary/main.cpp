@@ -6,7 +6,6 @@
 // See --help. The expanded word list is cached (by default in the build
 // tree), so only the first run calls unmunch.
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

@@ -22,9 +22,9 @@ constexpr int kUserCount = 400;
 constexpr std::array<double, 6> kDefinitionCountWeights{0.80, 0.13, 0.045, 0.015, 0.007, 0.003};
 
 constexpr std::array<const char*, 24> kUserNames{
-    "ana", "bogdan", "cristina", "dan", "elena", "florin", "gabriela", "horia",
-    "ioana", "laur", "maria", "mihai", "nicoleta", "ovidiu", "paula", "radu",
-    "sorina", "tudor", "valentin", "zamfira", "corina", "emil", "irina", "vlad"};
+    "ana",    "bogdan", "cristina", "dan",     "elena",    "florin", "gabriela", "horia",
+    "ioana",  "laur",   "maria",    "mihai",   "nicoleta", "ovidiu", "paula",    "radu",
+    "sorina", "tudor",  "valentin", "zamfira", "corina",   "emil",   "irina",    "vlad"};
 
 struct PendingDefinition {
   int32_t source_id;
@@ -96,7 +96,8 @@ std::vector<PendingDefinition> write_definitions(const Lexicon& lexicon,
     const std::size_t count = definition_count.draw(random) + 1;
     for (std::size_t source_index : choose_sources(by_weight, count, random)) {
       const SourceSpec& source = sources[source_index];
-      PendingDefinition definition{source.id, writer.write(lexicon[index], source, random),
+      PendingDefinition definition{source.id,
+                                   writer.write(lexicon[index], source, random),
                                    static_cast<int64_t>(user_choice.draw(random)) + 1,
                                    {lexicon[index].id}};
       // A variant spelling or a derived word defined in the same entry.

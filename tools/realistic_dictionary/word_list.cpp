@@ -1,13 +1,13 @@
 #include "tools/realistic_dictionary/word_list.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_set>
-
-#include <unistd.h>
 
 namespace orzu::realistic {
 namespace {
@@ -127,8 +127,8 @@ bool read_word_list(std::istream& in, const std::string& expected_header, WordLi
     bool is_stem = true;
     while (true) {
       const auto tab = line.find('\t', start);
-      std::string field = line.substr(start, tab == std::string::npos ? std::string::npos
-                                                                      : tab - start);
+      std::string field =
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
       if (is_stem) {
         entry.stem = std::move(field);
         is_stem = false;

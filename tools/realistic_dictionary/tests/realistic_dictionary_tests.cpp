@@ -164,7 +164,8 @@ TEST(Lexicon, NormalisesFormsAndNumbersHomonyms) {
 
 TEST(Lexicon, AScaleKeepsAnEvenlySpreadShare) {
   WordList words;
-  for (int i = 0; i < 1000; ++i) words.push_back({"w" + std::to_string(i), {"w" + std::to_string(i)}});
+  for (int i = 0; i < 1000; ++i)
+    words.push_back({"w" + std::to_string(i), {"w" + std::to_string(i)}});
   const Lexicon tenth = make_lexicon(words, 0.1);
   ASSERT_EQ(tenth.size(), 100u);
   EXPECT_EQ(tenth.front().headword, "w9");
@@ -187,7 +188,7 @@ WordList synthetic_words(int count) {
       stem += syllables[static_cast<std::size_t>(n) % syllables.size()];
     }
     if (i % 50 == 0) stem = to_upper_latin(stem);  // a proper name
-    if (i % 97 == 1) stem = words.back().stem;                          // a homonym
+    if (i % 97 == 1) stem = words.back().stem;     // a homonym
     words.push_back({stem, {stem, stem + "le", stem + "lor", stem + "i"}});
   }
   return words;
