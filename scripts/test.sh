@@ -8,9 +8,17 @@ scripts/setup.sh all
 
 jobs="$(nproc)"
 started=$SECONDS
+# The Windows builds take two host programs from the Linux build: the
+# dictionary builder that writes their demo database, and the `orzu` command
+# whose answers the script-host tests compare with the DLL's, byte for byte.
+host_tools=(-DORZU_HOST_BUILDER="$PWD/build/linux/tools/orzu-build"
+            -DORZU_LINUX_ORZU="$PWD/build/linux/front/orzu")
 for preset in linux linux-asan win64 win32; do
   echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
+  case "$preset" in
+    win*) cmake --preset "$preset" "${host_tools[@]}" >/dev/null ;;
+    *) cmake --preset "$preset" >/dev/null ;;
+  esac
   cmake --build --preset "$preset" -j "$jobs"
 done
 
