@@ -11,6 +11,7 @@
 #include "requests/statement.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
+#include "text/utf8.h"
 
 namespace orzu {
 namespace {
@@ -18,6 +19,35 @@ namespace {
 // Under this many bytes the trigrams of a query select too little, and the
 // scan is used even when the index exists.
 constexpr std::size_t kTrigramMinimumBytes = 5;
+
+// Past this many bytes a query is far longer than any word, and both ways
+// become very slow for nothing: FTS5 parses an expression of n trigrams in
+// time growing with n squared (100 000 letters took 20 s), and `similar` costs
+// the query's length for every row. Such a query first asks whether any form
+// is long enough to lie within one edit of it.
+constexpr std::size_t kLongQueryBytes = 64;
+
+// A form within one edit of the query has at least its code points less one,
+// and a form has at least as many bytes as code points.
+int64_t shortest_possible_form_bytes(std::string_view folded_text) {
+  return static_cast<int64_t>(utf8_decode(folded_text).size()) - 1;
+}
+
+// False only when the table surely holds no form long enough to match. A
+// check that cannot run says nothing, and the look-up goes on as usual.
+bool may_hold_a_match(sqlite3* connection, std::string_view table,
+                      std::string_view folded_text) {
+  if (folded_text.size() <= kLongQueryBytes) return true;
+  try {
+    StatementHandle statement = prepare_statement(
+        connection,
+        "select 1 from " + std::string(table) + " where octet_length(inflection) >= ? limit 1");
+    statement.bind_int64(1, shortest_possible_form_bytes(folded_text));
+    if (sqlite3_step(statement.get()) == SQLITE_DONE) return false;
+  } catch (const std::runtime_error&) {
+  }
+  return true;
+}
 
 // The FTS5 expression that asks for any trigram of the text: every run of
 // three bytes as a quoted phrase (inner double quotes doubled), joined by
@@ -78,8 +108,9 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
     // it): the scan answers instead.
     return std::nullopt;
   }
-  statement.bind_text(1, trigram_expression(folded_text));
   LexemeMatches matches;
+  if (!may_hold_a_match(connection_, "lexem_trigram", folded_text)) return matches;
+  statement.bind_text(1, trigram_expression(folded_text));
   while (statement.step_row()) {
     if (edit_distance(column_view(statement, 2), folded_text) < 2) {
       matches.push_back(LexemeMatch{statement.column_int64(0), std::string(query)});
@@ -91,8 +122,9 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
 LexemeMatches SearchEngine::similar_scan(const std::string& folded_text, std::string_view query) {
   StatementHandle statement = prepare_statement(
       connection_, "select distinct id, lexem from lexem where similar(inflection, ?) < 2");
-  statement.bind_text(1, folded_text);
   LexemeMatches matches;
+  if (!may_hold_a_match(connection_, "lexem", folded_text)) return matches;
+  statement.bind_text(1, folded_text);
   while (statement.step_row()) {
     matches.push_back(LexemeMatch{statement.column_int64(0), std::string(query)});
   }

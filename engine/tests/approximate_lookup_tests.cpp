@@ -124,6 +124,30 @@ TEST(LookupSimilar, QuotesDoubleQuotesInTrigrams) {
   EXPECT_NE(log.expanded()[1].find("'\"ab\"\"\" OR \"b\"\"c\" OR \"\"\"cd\"'"), std::string::npos);
 }
 
+// A query far longer than any word answers at once, yet a form long enough
+// to lie within one edit is still found, by either way.
+TEST(LookupSimilar, LongQueriesFindOnlyFormsLongEnough) {
+  const std::string long_form(80, 'q');
+  for (TrigramIndex index : {TrigramIndex::present, TrigramIndex::absent}) {
+    SCOPED_TRACE(static_cast<int>(index));
+    Dictionary dictionary;
+    fill_forms(dictionary, index);
+    SearchEngine engine(dictionary.connection(), SearchOptions{});
+    EXPECT_TRUE(engine.lookup_similar(std::string(100000, 'q')).empty());
+
+    dictionary.add_form(10, long_form, long_form, long_form);
+    if (index == TrigramIndex::present) {
+      dictionary.exec("insert into lexem_trigram values (10, '" + long_form + "', '" + long_form +
+                      "')");
+    }
+    SearchEngine again(dictionary.connection(), SearchOptions{});
+    EXPECT_EQ(lexeme_ids(again.lookup_similar(long_form + "q")), (std::vector<int64_t>{10}));
+    EXPECT_EQ(lexeme_ids(again.lookup_similar(std::string(79, 'q') + "x")),
+              (std::vector<int64_t>{10}));
+    EXPECT_TRUE(again.lookup_similar(long_form + "qq").empty());
+  }
+}
+
 TEST(LookupSimilar, WithoutTheScanTableTheRequestFails) {
   testing::FixtureDatabase empty(false);
   SearchEngine engine(empty.connection(), SearchOptions{});
