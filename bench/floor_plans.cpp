@@ -156,7 +156,7 @@ std::vector<int64_t> FloorPlanner::similar_lookup(std::string_view text, Stateme
           "select lex_id, lexem, inflection from lexem_trigram where inflection match ? order by "
           "bm25(lexem_trigram) limit 1000",
           {trigram_expression(folded)},
-          {ColumnKind::integer, ColumnKind::text, ColumnKind::text}};
+          {ColumnKind::integer, ColumnKind::unread, ColumnKind::text}};
       run_step(connection_, trigram, [&](sqlite3_stmt* statement) {
         if (edit_distance(column_text(statement, 2), folded) < 2) {
           ids.push_back(sqlite3_column_int64(statement, 0));
@@ -170,7 +170,7 @@ std::vector<int64_t> FloorPlanner::similar_lookup(std::string_view text, Stateme
   // the no-op in its place.
   PlanStep scan{"select distinct id, lexem from lexem where similar(inflection, ?) < 2",
                 {folded},
-                {ColumnKind::integer, ColumnKind::text}};
+                {ColumnKind::integer, ColumnKind::unread}};
   ids = run_ids(scan);
   scan.sql = "select distinct id, lexem from lexem where orzu_noop(inflection, ?) < 2";
   plan.steps.push_back(std::move(scan));

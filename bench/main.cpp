@@ -87,6 +87,8 @@ std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanne
   };
   std::vector<RequestKind> kinds;
   kinds.push_back(kind("exact hit", words.exact_hits, plain));
+  // The spread of one and the same call, apart from the spread of the words.
+  kinds.push_back(kind("exact hit, one word repeated", {words.exact_hits.front()}, plain));
   kinds.push_back(kind("exact miss", words.exact_misses, plain));
   kinds.push_back(kind("hit after retry without diacritics", words.retry_hits, plain));
   kinds.push_back(kind("approximate, scan (4 letters)", words.scan_typos, fallback));
@@ -187,11 +189,11 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
     for (const PlannedRequest& planned : kind.plans) {
       runner.run(planned.plan, RunMode::prepared_once);
     }
-    // The scans take a tenth of a second each: fewer calls of them.
-    const bool slow = kind.switches.similar_fallback && kind.texts.front().size() <= 4;
+    // Every text at least once on each side, so that both medians describe
+    // the same mix even for the slow kinds.
     Budget budget;
     budget.seconds = options.quick ? 0 : options.seconds;
-    budget.min_calls = options.quick ? 2 : (slow ? 7 : 11);
+    budget.min_calls = options.quick ? 2 : std::max<std::size_t>(11, kind.texts.size());
     budget.max_calls = options.quick ? 3 : 200000;
 
     const LatencySummary product = measure_product(client, kind, budget);

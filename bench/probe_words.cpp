@@ -233,7 +233,7 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   words.exact_misses = chooser.exact_misses(words.exact_hits);
   words.retry_hits = chooser.retry_hits(count);
   words.scan_typos = chooser.typos(std::min<std::size_t>(count, 8), 4, 4);
-  words.trigram_typos = chooser.typos(std::min<std::size_t>(count, 32), 9, 14);
+  words.trigram_typos = chooser.typos(std::min<std::size_t>(count, 16), 9, 14);
 
   // Frequent words: the first is the common word, the ones around rank 1000
   // (or the last third of a small list) the single words, those near rank 100

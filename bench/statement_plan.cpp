@@ -56,7 +56,7 @@ uint64_t BareRunner::step_all(sqlite3_stmt* statement, const PlanStep& step) {
       const int index = static_cast<int>(column);
       if (step.columns[column] == ColumnKind::integer) {
         sqlite3_column_int64(statement, index);
-      } else {
+      } else if (step.columns[column] == ColumnKind::text) {
         sqlite3_column_text(statement, index);
         sqlite3_column_bytes(statement, index);
       }

@@ -31,7 +31,9 @@ namespace orzu::bench {
 
 using Parameter = std::variant<int64_t, std::string>;
 
-enum class ColumnKind { integer, text };
+// `unread` stands for a column that the statement yields and the request
+// leaves alone.
+enum class ColumnKind { integer, text, unread };
 
 struct PlanStep {
   std::string sql;

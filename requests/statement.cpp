@@ -136,7 +136,13 @@ StatementHandle prepare_statement(sqlite3* connection, std::string_view sql) {
 void StatementHandle::finalize() {
   if (statement_ == nullptr) return;
   if (cache_ != nullptr) {
-    cache_->give_back(statement_);
+    // Runs in destructors, also during unwinding: a cache that cannot take
+    // the statement back (no memory) must not let an exception escape.
+    try {
+      cache_->give_back(statement_);
+    } catch (...) {
+      sqlite3_finalize(statement_);
+    }
   } else {
     sqlite3_finalize(statement_);
   }
