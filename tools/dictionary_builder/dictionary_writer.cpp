@@ -435,4 +435,16 @@ void DictionaryWriter::add_definition(const DefinitionRecord& definition) {
 BuildCounts DictionaryWriter::finish() { return impl_->finish(); }
 const BuildCounts& DictionaryWriter::counts() const { return impl_->counts(); }
 
+std::string describe(const BuildCounts& counts) {
+  const auto count = [](uint64_t value, const char* what) {
+    return std::to_string(value) + " " + what;
+  };
+  return count(counts.sources, "sources") + ", " + count(counts.users, "users") + ", " +
+         count(counts.abbreviations, "abbreviations") + ", " + count(counts.lexemes, "lexemes") +
+         " (" + count(counts.forms, "forms") + "), " + count(counts.definitions, "definitions") +
+         " (" + count(counts.lexeme_definitions, "links") + "), " +
+         count(counts.word_positions, "word positions") + ", " +
+         count(counts.trigram_rows, "trigram rows");
+}
+
 }  // namespace orzu::builder

@@ -80,6 +80,9 @@ struct BuildCounts {
   uint64_t trigram_rows = 0;    // rows of `lexem_trigram`
 };
 
+// "N sources, N users, ..., N trigram rows": the counts for a person to read.
+std::string describe(const BuildCounts& counts);
+
 class DictionaryWriter {
  public:
   // Creates the file and its tables and opens the transaction.

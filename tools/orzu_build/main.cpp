@@ -48,17 +48,7 @@ constexpr const char* kDescription =
     "Exit status: 0 done, 1 errors in the input or a failed build, 2 usage error.";
 
 void print_build_counts(const std::string& output, const BuildCounts& counts) {
-  std::fprintf(stderr,
-               "orzu-build: wrote %s: %llu sources, %llu users, %llu abbreviations, %llu lexemes "
-               "(%llu forms), %llu definitions, %llu word positions, %llu trigram rows\n",
-               output.c_str(), static_cast<unsigned long long>(counts.sources),
-               static_cast<unsigned long long>(counts.users),
-               static_cast<unsigned long long>(counts.abbreviations),
-               static_cast<unsigned long long>(counts.lexemes),
-               static_cast<unsigned long long>(counts.forms),
-               static_cast<unsigned long long>(counts.definitions),
-               static_cast<unsigned long long>(counts.word_positions),
-               static_cast<unsigned long long>(counts.trigram_rows));
+  std::fprintf(stderr, "orzu-build: wrote %s: %s\n", output.c_str(), describe(counts).c_str());
 }
 
 void print_text_counts(const DictionaryText& dictionary) {

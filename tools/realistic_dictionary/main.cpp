@@ -98,18 +98,7 @@ int run(const CommandLine& options) {
   }
   fs::rename(partial, options.out);
 
-  std::printf(
-      "%s: %llu lexemes, %llu forms, %llu definitions (%llu links), %llu word positions, "
-      "%llu trigram rows, %llu sources, %llu abbreviations, %llu users\n",
-      options.out.string().c_str(), static_cast<unsigned long long>(counts.lexemes),
-      static_cast<unsigned long long>(counts.forms),
-      static_cast<unsigned long long>(counts.definitions),
-      static_cast<unsigned long long>(counts.lexeme_definitions),
-      static_cast<unsigned long long>(counts.word_positions),
-      static_cast<unsigned long long>(counts.trigram_rows),
-      static_cast<unsigned long long>(counts.sources),
-      static_cast<unsigned long long>(counts.abbreviations),
-      static_cast<unsigned long long>(counts.users));
+  std::printf("%s: %s\n", options.out.string().c_str(), orzu::builder::describe(counts).c_str());
   progress.say("done");
   return 0;
 }
