@@ -93,34 +93,47 @@ class LocalMasks {
 };
 
 // Myers' bit-vector algorithm in Hyyro's form for the global distance: the
-// column of the table for the pattern (at most 64 code points, given by its
-// masks) is held as two words of vertical +1 and -1 steps, advanced once per
-// code point of the text; the score follows the column's last cell.
-template <typename Masks, typename Char>
-int32_t bit_parallel_distance(const Masks& masks, std::size_t m, const Char* text, std::size_t n) {
-  if (m == 0) return static_cast<int32_t>(n);
-  uint64_t plus = ~uint64_t{0};
-  uint64_t minus = 0;
-  const uint64_t last = uint64_t{1} << (m - 1);
-  auto score = static_cast<int32_t>(m);
-  for (std::size_t j = 0; j < n; ++j) {
-    const uint64_t equal = masks.mask(static_cast<char32_t>(text[j]));
-    const uint64_t vertical = equal | minus;
-    const uint64_t horizontal = (((equal & plus) + plus) ^ plus) | equal;
-    uint64_t horizontal_plus = minus | ~(horizontal | plus);
-    uint64_t horizontal_minus = plus & horizontal;
-    if (horizontal_plus & last) {
-      ++score;
-    } else if (horizontal_minus & last) {
-      --score;
-    }
+// column of the table for the pattern (at most 64 code points) is held as two
+// words of vertical +1 and -1 steps, advanced once per code point of the text
+// with the mask of the positions at which that code point stands in the
+// pattern; the score follows the column's last cell, without a branch.
+class BitParallelColumn {
+ public:
+  explicit BitParallelColumn(std::size_t pattern_size)
+      : last_(pattern_size == 0 ? 0 : uint64_t{1} << (pattern_size - 1)),
+        score_(static_cast<int32_t>(pattern_size)) {}
+
+  void advance(uint64_t equal) {
+    const uint64_t vertical = equal | minus_;
+    const uint64_t horizontal = (((equal & plus_) + plus_) ^ plus_) | equal;
+    uint64_t horizontal_plus = minus_ | ~(horizontal | plus_);
+    uint64_t horizontal_minus = plus_ & horizontal;
+    score_ += static_cast<int32_t>((horizontal_plus & last_) != 0) -
+              static_cast<int32_t>((horizontal_minus & last_) != 0);
     // Row 0 of the table grows by one per column: a +1 enters at the top.
     horizontal_plus = (horizontal_plus << 1) | 1;
     horizontal_minus <<= 1;
-    plus = horizontal_minus | ~(vertical | horizontal_plus);
-    minus = horizontal_plus & vertical;
+    plus_ = horizontal_minus | ~(vertical | horizontal_plus);
+    minus_ = horizontal_plus & vertical;
+    ++columns_;
   }
-  return score;
+
+  // An empty pattern has no last cell: the distance is the text's length.
+  int32_t distance() const { return last_ == 0 ? static_cast<int32_t>(columns_) : score_; }
+
+ private:
+  uint64_t last_;
+  int32_t score_;
+  uint64_t plus_ = ~uint64_t{0};
+  uint64_t minus_ = 0;
+  std::size_t columns_ = 0;
+};
+
+template <typename Masks, typename Char>
+int32_t bit_parallel_distance(const Masks& masks, std::size_t m, const Char* text, std::size_t n) {
+  BitParallelColumn column(m);
+  for (std::size_t j = 0; j < n; ++j) column.advance(masks.mask(static_cast<char32_t>(text[j])));
+  return column.distance();
 }
 
 // The two-row table, for patterns too long for one machine word.
@@ -161,19 +174,10 @@ int32_t distance(const Char* a, std::size_t m, const Char* b, std::size_t n) {
   return table_distance(a, m, b, n);
 }
 
-// The masks of a prepared query, read from its vectors.
-struct QueryMasks {
-  const std::vector<uint64_t>& ascii;
-  const std::vector<std::pair<char32_t, uint64_t>>& others;
-
-  uint64_t mask(char32_t code_point) const {
-    if (code_point < kAsciiSize) return ascii[code_point];
-    for (const auto& [other, bits] : others) {
-      if (other == code_point) return bits;
-    }
-    return 0;
-  }
-};
+// The symbols above the ASCII ones that a prepared query can number: its
+// masks for a measured text are then built in a table on the stack.
+constexpr std::size_t kMaxOtherSymbols = 64;
+constexpr std::size_t kSymbolTableSize = std::max<std::size_t>(256, kAsciiSize + kMaxOtherSymbols + 1);
 
 }  // namespace
 
@@ -190,31 +194,98 @@ int32_t edit_distance(std::string_view a, std::string_view b) {
 EditDistanceQuery::EditDistanceQuery(std::string_view text) : text_(text) {
   Utf8Reader reader(text);
   while (!reader.at_end()) code_points_.push_back(reader.next());
-  if (code_points_.size() > kWordBits) return;
-  ascii_masks_.assign(kAsciiSize, 0);
-  for (std::size_t i = 0; i < code_points_.size(); ++i) {
-    const char32_t cp = code_points_[i];
-    const uint64_t bit = uint64_t{1} << i;
+  std::vector<bool> seen(kAsciiSize);
+  for (const char32_t cp : code_points_) {
     if (cp < kAsciiSize) {
-      ascii_masks_[cp] |= bit;
-      continue;
-    }
-    const auto found = std::find_if(other_masks_.begin(), other_masks_.end(),
-                                    [cp](const auto& entry) { return entry.first == cp; });
-    if (found == other_masks_.end()) {
-      other_masks_.emplace_back(cp, bit);
-    } else {
-      found->second |= bit;
+      if (!seen[cp]) distinct_symbols_.push_back(static_cast<uint16_t>(cp));
+      seen[cp] = true;
+    } else if (std::find(other_code_points_.begin(), other_code_points_.end(), cp) ==
+               other_code_points_.end()) {
+      other_code_points_.push_back(cp);
+      distinct_symbols_.push_back(static_cast<uint16_t>(kAsciiSize + other_code_points_.size() - 1));
     }
   }
+  // Past 64 distinct non-ASCII code points the text has more than 64 code
+  // points and no symbols are needed: measurements decode both texts.
+  if (other_code_points_.size() > kMaxOtherSymbols) return;
+  for (const char32_t cp : code_points_) symbols_.push_back(symbol_of(cp));
+  if (code_points_.size() > kWordBits) return;
+  masks_.assign(kAsciiSize + other_code_points_.size() + 1, 0);
+  for (std::size_t i = 0; i < symbols_.size(); ++i) masks_[symbols_[i]] |= uint64_t{1} << i;
+}
+
+uint16_t EditDistanceQuery::symbol_of(char32_t code_point) const {
+  if (code_point < kAsciiSize) return static_cast<uint16_t>(code_point);
+  std::size_t k = 0;
+  while (k < other_code_points_.size() && other_code_points_[k] != code_point) ++k;
+  return static_cast<uint16_t>(kAsciiSize + k);
+}
+
+// This text is the pattern: the other is walked once, code point by code
+// point, against the prepared masks.
+int32_t EditDistanceQuery::distance_as_pattern(std::string_view other) const {
+  BitParallelColumn column(code_points_.size());
+  if (is_ascii(other)) {
+    for (const char c : other) column.advance(masks_[static_cast<unsigned char>(c)]);
+  } else {
+    Utf8Reader reader(other);
+    while (!reader.at_end()) column.advance(masks_[symbol_of(reader.next())]);
+  }
+  return column.distance();
+}
+
+// The other text (at most 64 bytes, so at most 64 code points) is the
+// pattern, its masks built in a table on the stack, and this text's symbols
+// are walked against them. Only the entries that are read or written are
+// cleared: those of the other's symbols and of this text's. An ASCII text is
+// read straight from its bytes, each its own symbol; the table has room for
+// any byte, so the clearing pass can also tell whether the text is ASCII.
+int32_t EditDistanceQuery::distance_with_other_as_pattern(std::string_view other) const {
+  std::array<uint64_t, kSymbolTableSize> masks;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(other.data());
+  const std::size_t size = other.size();
+  unsigned char any_high_bit = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    masks[bytes[i]] = 0;
+    any_high_bit |= bytes[i];
+  }
+  if ((any_high_bit & 0x80) != 0) return distance_with_decoded_pattern(other, masks);
+  for (const uint16_t symbol : distinct_symbols_) masks[symbol] = 0;
+  for (std::size_t i = 0; i < size; ++i) masks[bytes[i]] |= uint64_t{1} << i;
+  return walk_symbols(masks, size);
+}
+
+int32_t EditDistanceQuery::distance_with_decoded_pattern(std::string_view other,
+                                                         std::span<uint64_t> masks) const {
+  std::array<uint16_t, kWordBits> other_symbols;
+  std::size_t m = 0;
+  Utf8Reader reader(other);
+  while (!reader.at_end()) {
+    const uint16_t symbol = symbol_of(reader.next());
+    other_symbols[m++] = symbol;
+    masks[symbol] = 0;
+  }
+  for (const uint16_t symbol : distinct_symbols_) masks[symbol] = 0;
+  for (std::size_t i = 0; i < m; ++i) masks[other_symbols[i]] |= uint64_t{1} << i;
+  return walk_symbols(masks, m);
+}
+
+int32_t EditDistanceQuery::walk_symbols(std::span<const uint64_t> masks,
+                                        std::size_t pattern_size) const {
+  BitParallelColumn column(pattern_size);
+  for (const uint16_t symbol : symbols_) column.advance(masks[symbol]);
+  return column.distance();
 }
 
 int32_t EditDistanceQuery::distance_to(std::string_view other) const {
-  const DecodedText decoded(other);
-  if (code_points_.size() <= kWordBits) {
-    return bit_parallel_distance(QueryMasks{ascii_masks_, other_masks_}, code_points_.size(),
-                                 decoded.data(), decoded.size());
+  // The loop runs once per code point of the walked text: walk the shorter.
+  const bool fits_as_pattern =
+      other.size() <= kWordBits && other_code_points_.size() <= kMaxOtherSymbols;
+  if (!masks_.empty() && (other.size() < code_points_.size() || !fits_as_pattern)) {
+    return distance_as_pattern(other);
   }
+  if (fits_as_pattern) return distance_with_other_as_pattern(other);
+  const DecodedText decoded(other);
   return distance(decoded.data(), decoded.size(), code_points_.data(), code_points_.size());
 }
 

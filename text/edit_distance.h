@@ -9,16 +9,23 @@
 // without any heap allocation, and ASCII texts are not even decoded. Longer
 // patterns fall back on the two-row table. Pure, safe on any thread.
 //
-// EditDistanceQuery keeps one text prepared (decoded, with the bit masks of
-// its code points) for measuring many others against it, as the SQL function
-// `similar` does with its bound argument over a table scan. A query is
-// immutable once built and may be shared between threads.
+// EditDistanceQuery keeps one text prepared for measuring many others against
+// it, as the SQL function `similar` does with its bound argument over a table
+// scan. Each code point of the prepared text is given a small symbol number
+// (ASCII its own value, other code points 128 upwards), so that a measured
+// text of at most 64 bytes can itself serve as the bit-parallel pattern: the
+// loop then runs over the prepared text's code points, usually the shorter
+// (a query of a few letters against every headword). A measured text shorter
+// than the query is instead walked against the query's own masks. Neither
+// path allocates, and an ASCII text is read straight from its bytes. A query
+// is immutable once built and may be shared between threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace orzu {
@@ -34,12 +41,25 @@ class EditDistanceQuery {
   const std::string& text() const { return text_; }
 
  private:
+  uint16_t symbol_of(char32_t code_point) const;
+  int32_t distance_as_pattern(std::string_view other) const;
+  int32_t distance_with_other_as_pattern(std::string_view other) const;
+  int32_t distance_with_decoded_pattern(std::string_view other, std::span<uint64_t> masks) const;
+  int32_t walk_symbols(std::span<const uint64_t> masks, std::size_t pattern_size) const;
+
   std::string text_;
   std::vector<char32_t> code_points_;
-  // For each code point of the text, the positions at which it stands (bit i
-  // for position i); filled only when the text has at most 64 code points.
-  std::vector<uint64_t> ascii_masks_;
-  std::vector<std::pair<char32_t, uint64_t>> other_masks_;
+  // The symbol of each code point of the text, in order.
+  std::vector<uint16_t> symbols_;
+  // The distinct symbols of the text, and its distinct non-ASCII code
+  // points (code point other_code_points_[k] has symbol 128 + k). A code
+  // point absent from the text has the symbol 128 + other_code_points_.size().
+  std::vector<uint16_t> distinct_symbols_;
+  std::vector<char32_t> other_code_points_;
+  // For each symbol (the absent one last, always 0), the positions of the
+  // text at which it stands (bit i for position i); filled only when the text
+  // has at most 64 code points.
+  std::vector<uint64_t> masks_;
 };
 
 }  // namespace orzu
