@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "text/utf8_reader.h"
 
@@ -174,6 +176,94 @@ int32_t distance(const Char* a, std::size_t m, const Char* b, std::size_t n) {
   return table_distance(a, m, b, n);
 }
 
+// The distinct ASCII code points up to which a prepared query finds the
+// masks of a short ASCII text by word arithmetic rather than in a table.
+constexpr std::size_t kMaxAsciiSlots = 8;
+
+// A text of at most 16 bytes in two eight-byte words, loaded without reading
+// past it and without a loop whose length varies from text to text (the
+// usual headword): the first word holds the bytes from offset 0, the second
+// the eight that end the text, from second_offset (the two overlap). A text
+// shorter than a word is gathered into the first word, zero past its end, and
+// repeated in the second.
+struct ShortText {
+  static constexpr std::size_t kMaxBytes = 16;
+  static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k up");
+
+  uint64_t first;
+  uint64_t second;
+  unsigned second_offset;
+  uint64_t valid;
+
+  static uint64_t load_word(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  static uint64_t load_half(const char* bytes) {
+    uint32_t half;
+    std::memcpy(&half, bytes, sizeof half);
+    return half;
+  }
+  static uint64_t byte_at(const char* bytes, std::size_t k) {
+    return static_cast<unsigned char>(bytes[k]);
+  }
+  // From loads that overlap, the same byte landing twice in the same place.
+  static uint64_t gather(const char* bytes, std::size_t size) {
+    if (size >= 4) return load_half(bytes) | (load_half(bytes + size - 4) << (8 * (size - 4)));
+    if (size == 0) return 0;
+    return byte_at(bytes, 0) | (byte_at(bytes, size / 2) << (8 * (size / 2))) |
+           (byte_at(bytes, size - 1) << (8 * (size - 1)));
+  }
+
+  // REQUIRES: text.size() <= kMaxBytes.
+  explicit ShortText(std::string_view text) : valid((uint64_t{1} << text.size()) - 1) {
+    const std::size_t size = text.size();
+    if (size >= 8) {
+      first = load_word(text.data());
+      second = load_word(text.data() + size - 8);
+      second_offset = static_cast<unsigned>(size - 8);
+    } else {
+      first = second = gather(text.data(), size);
+      second_offset = 0;
+    }
+  }
+
+  bool is_ascii() const { return ((first | second) & 0x8080808080808080) == 0; }
+
+  // Bit k set where byte k of the word is zero, exactly (no carry crosses a
+  // byte): the high bits of the zero bytes, gathered by a multiply whose
+  // partial products never overlap.
+  static uint64_t zero_bytes(uint64_t word) {
+    constexpr uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7F;
+    const uint64_t nonzero = ((word & kSevenBits) + kSevenBits) | word;
+    const uint64_t zero_high_bits = ~(nonzero | kSevenBits);
+    return ((zero_high_bits >> 7) * 0x0102040810204080) >> 56;
+  }
+
+  // The positions of the text at which the byte stands (bit i for byte i).
+  uint64_t positions_of(unsigned char byte) const {
+    const uint64_t pattern = 0x0101010101010101 * byte;
+    return (zero_bytes(first ^ pattern) | (zero_bytes(second ^ pattern) << second_offset)) & valid;
+  }
+};
+
+// A short ASCII text as the pattern against a query of few distinct ASCII
+// code points: only those code points' masks are found, and the query's other
+// code points, absent from the text, match nowhere.
+int32_t walk_ascii_slots(const ShortText& text, std::size_t size,
+                         std::span<const unsigned char> ascii_symbols,
+                         std::span<const uint8_t> slots) {
+  std::array<uint64_t, kMaxAsciiSlots + 1> masks;
+  for (std::size_t k = 0; k < ascii_symbols.size(); ++k) {
+    masks[k] = text.positions_of(ascii_symbols[k]);
+  }
+  masks[ascii_symbols.size()] = 0;
+  BitParallelColumn column(size);
+  for (const uint8_t slot : slots) column.advance(masks[slot]);
+  return column.distance();
+}
+
 // The symbols above the ASCII ones that a prepared query can number: its
 // masks for a measured text are then built in a table on the stack.
 constexpr std::size_t kMaxOtherSymbols = 64;
@@ -209,9 +299,27 @@ EditDistanceQuery::EditDistanceQuery(std::string_view text) : text_(text) {
   // points and no symbols are needed: measurements decode both texts.
   if (other_code_points_.size() > kMaxOtherSymbols) return;
   for (const char32_t cp : code_points_) symbols_.push_back(symbol_of(cp));
+  number_ascii_slots();
   if (code_points_.size() > kWordBits) return;
   masks_.assign(kAsciiSize + other_code_points_.size() + 1, 0);
   for (std::size_t i = 0; i < symbols_.size(); ++i) masks_[symbols_[i]] |= uint64_t{1} << i;
+}
+
+void EditDistanceQuery::number_ascii_slots() {
+  for (const uint16_t symbol : distinct_symbols_) {
+    if (symbol < kAsciiSize) ascii_symbols_.push_back(static_cast<unsigned char>(symbol));
+  }
+  if (ascii_symbols_.size() > kMaxAsciiSlots) {
+    ascii_symbols_.clear();
+    return;
+  }
+  const auto absent = static_cast<uint8_t>(ascii_symbols_.size());
+  for (const uint16_t symbol : symbols_) {
+    const auto found = std::find(ascii_symbols_.begin(), ascii_symbols_.end(), symbol);
+    slots_.push_back(found == ascii_symbols_.end()
+                         ? absent
+                         : static_cast<uint8_t>(found - ascii_symbols_.begin()));
+  }
 }
 
 uint16_t EditDistanceQuery::symbol_of(char32_t code_point) const {
@@ -241,6 +349,10 @@ int32_t EditDistanceQuery::distance_as_pattern(std::string_view other) const {
 // read straight from its bytes, each its own symbol; the table has room for
 // any byte, so the clearing pass can also tell whether the text is ASCII.
 int32_t EditDistanceQuery::distance_with_other_as_pattern(std::string_view other) const {
+  if (!slots_.empty() && other.size() <= ShortText::kMaxBytes) {
+    const ShortText packed(other);
+    if (packed.is_ascii()) return walk_ascii_slots(packed, other.size(), ascii_symbols_, slots_);
+  }
   std::array<uint64_t, kSymbolTableSize> masks;
   const auto* bytes = reinterpret_cast<const unsigned char*>(other.data());
   const std::size_t size = other.size();

@@ -15,10 +15,14 @@
 // (ASCII its own value, other code points 128 upwards), so that a measured
 // text of at most 64 bytes can itself serve as the bit-parallel pattern: the
 // loop then runs over the prepared text's code points, usually the shorter
-// (a query of a few letters against every headword). A measured text shorter
-// than the query is instead walked against the query's own masks. Neither
-// path allocates, and an ASCII text is read straight from its bytes. A query
-// is immutable once built and may be shared between threads.
+// (a query of a few letters against every headword). When the measured text
+// is ASCII, of at most 16 bytes, and the query has at most 8 distinct ASCII
+// letters, the masks of just those letters are found from two overlapping
+// eight-byte loads by word arithmetic, with no table and no loop over the
+// bytes. A measured text shorter than the query is instead walked against the
+// query's own masks. No path allocates, and an ASCII text is read straight
+// from its bytes. A query is immutable once built and may be shared between
+// threads.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +45,7 @@ class EditDistanceQuery {
   const std::string& text() const { return text_; }
 
  private:
+  void number_ascii_slots();
   uint16_t symbol_of(char32_t code_point) const;
   int32_t distance_as_pattern(std::string_view other) const;
   int32_t distance_with_other_as_pattern(std::string_view other) const;
@@ -56,6 +61,11 @@ class EditDistanceQuery {
   // point absent from the text has the symbol 128 + other_code_points_.size().
   std::vector<uint16_t> distinct_symbols_;
   std::vector<char32_t> other_code_points_;
+  // The distinct ASCII code points of the text when they are at most 8, and
+  // for each code point of the text its slot: its index among them, or their
+  // count for a non-ASCII code point. Both empty when there are more.
+  std::vector<unsigned char> ascii_symbols_;
+  std::vector<uint8_t> slots_;
   // For each symbol (the absent one last, always 0), the positions of the
   // text at which it stands (bit i for position i); filled only when the text
   // has at most 64 code points.

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "text/edit_distance.h"
@@ -36,12 +37,22 @@ void regex_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 void destroy_query(void* query) { delete static_cast<EditDistanceQuery*>(query); }
 
+// The text form of an argument, or nothing for SQL NULL. The text is asked
+// for first: only a missing text needs the type, to tell NULL from a value
+// that has no text (an empty blob), which measures as the empty text.
+std::optional<std::string_view> text_unless_null(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (text == nullptr) {
+    if (sqlite3_value_type(value) == SQLITE_NULL) return std::nullopt;
+    return std::string_view{};
+  }
+  return std::string_view{text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
 // The second argument is the statement's bound query, the same on every row
 // of a scan: its prepared form is kept as the argument's auxiliary data,
 // which SQLite holds for as long as the argument stays constant.
-int32_t similar_distance(sqlite3_context* context, sqlite3_value** argv) {
-  const std::string_view text = value_text(argv[0]);
-  const std::string_view query = value_text(argv[1]);
+int32_t similar_distance(sqlite3_context* context, std::string_view text, std::string_view query) {
   const auto* kept = static_cast<const EditDistanceQuery*>(sqlite3_get_auxdata(context, 1));
   if (kept != nullptr && kept->text() == query) return kept->distance_to(text);
   auto prepared = std::make_unique<EditDistanceQuery>(query);
@@ -52,13 +63,20 @@ int32_t similar_distance(sqlite3_context* context, sqlite3_value** argv) {
   return distance;
 }
 
+// Runs on every row of the approximate scan: each argument is read once.
 void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  if (has_null_argument(argc, argv)) {
+  if (argc != 2) {
+    sqlite3_result_int(context, kSimilarOfNull);
+    return;
+  }
+  const std::optional<std::string_view> text = text_unless_null(argv[0]);
+  const std::optional<std::string_view> query = text_unless_null(argv[1]);
+  if (!text || !query) {
     sqlite3_result_int(context, kSimilarOfNull);
     return;
   }
   try {
-    sqlite3_result_int(context, similar_distance(context, argv));
+    sqlite3_result_int(context, similar_distance(context, *text, *query));
   } catch (const std::exception&) {
     // Only memory can run out here; no exception may cross SQLite's frames.
     sqlite3_result_error_nomem(context);

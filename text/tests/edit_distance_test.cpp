@@ -64,7 +64,9 @@ TEST(EditDistance, EqualsTheTwoRowTable) {
     for (std::size_t k = 0; k < length; ++k) text += letters[random() % (ascii ? 4 : 10)];
     return text;
   };
-  const std::size_t lengths[] = {0, 1, 2, 7, 8, 31, 63, 64, 65, 100, 130};
+  // Every length up to 17 bytes: the prepared query reads a short ASCII text
+  // in overlapping words.
+  const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 100, 130};
   for (const bool ascii_a : {true, false}) {
     for (const bool ascii_b : {true, false}) {
       for (const std::size_t m : lengths) {
@@ -86,14 +88,18 @@ TEST(EditDistance, EqualsTheTwoRowTable) {
 // One prepared query measures a whole column of texts, as over a scan: the
 // state of one measurement must not leak into the next, whatever their
 // lengths. The second query has more distinct code points than the prepared
-// form numbers, so it takes the plain path.
+// form numbers, so it takes the plain path; the fourth more distinct ASCII
+// letters than are matched by word arithmetic. A NUL byte must not match the
+// zeros past the end of a short text.
 TEST(EditDistance, OneQueryMeasuresManyTexts) {
   std::string many_letters;
   for (char32_t cp = 0x100; cp < 0x100 + 70; ++cp) utf8_encode_code_point(cp, many_letters);
   const std::string texts[] = {"casa", "", "ăĂ", many_letters.substr(0, 40), "abcdefghijklmnopqrstuvwxyz",
                                "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
-                               "s", "asac", many_letters, "\xE9\xC4"};
-  for (const std::string& query : {std::string("casă"), many_letters, std::string("sac")}) {
+                               "s", "asac", many_letters, "\xE9\xC4", std::string("a\0c", 3),
+                               "abcdefghijklmnop", "ponmlkjihgfedcbaq"};
+  for (const std::string& query : {std::string("casă"), many_letters, std::string("sac"),
+                                   std::string("abcdefghij"), std::string("\0\0a", 3)}) {
     const EditDistanceQuery prepared(query);
     for (int pass = 0; pass < 2; ++pass) {
       for (const std::string& text : texts) {

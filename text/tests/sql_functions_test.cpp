@@ -65,6 +65,8 @@ TEST_F(SqlFunctions, SimilarIsTheEditDistance) {
       {"similar('casa', 'asca')", 2}, {"similar('', 'abc')", 3},
       {"similar('ș', 's')", 1},       {"similar(NULL, 'casa')", 999},
       {"similar('casa', NULL)", 999}, {"similar(12, 13)", 1},
+      // An empty blob has no text at all: it measures as the empty text.
+      {"similar(x'', 'ab')", 2},      {"similar('ab', x'')", 2},
   };
   for (const auto& [expression, expected] : cases) {
     SCOPED_TRACE(expression);
