@@ -3,6 +3,7 @@
 // definitions ranked by the number of distinct words found, then by how
 // closely together they lie.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,19 +90,75 @@ class LexemeMap {
 
 // What the positions tell about one definition.
 struct Occurrences {
-  std::vector<uint32_t> words;  // distinct word numbers
+  int64_t definition_id = 0;
+  // The distinct word numbers: those below 64 as bits, any others listed.
+  uint64_t first_words = 0;
+  std::vector<uint32_t> other_words;
   int32_t lowest = 0;
   int32_t highest = 0;
 
   void add(uint32_t word, int32_t position) {
-    if (words.empty()) {
+    if (first_words == 0 && other_words.empty()) {
       lowest = highest = position;
     } else {
       lowest = std::min(lowest, position);
       highest = std::max(highest, position);
     }
-    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+    if (word < 64) {
+      first_words |= uint64_t{1} << word;
+    } else if (std::find(other_words.begin(), other_words.end(), word) == other_words.end()) {
+      other_words.push_back(word);
+    }
   }
+
+  int64_t distinct_words() const {
+    return static_cast<int64_t>(std::popcount(first_words) + other_words.size());
+  }
+};
+
+// The occurrences of each definition met, in the order first met, found
+// through an open-addressing table of indexes (a position row costs one
+// probe and no allocation once the table is grown).
+class OccurrenceTable {
+ public:
+  OccurrenceTable() : slots_(kInitialSlots, kEmpty) {}
+
+  Occurrences& at(int64_t definition_id) {
+    std::size_t slot = slot_of(definition_id);
+    while (slots_[slot] != kEmpty) {
+      Occurrences& existing = definitions_[slots_[slot]];
+      if (existing.definition_id == definition_id) return existing;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = static_cast<uint32_t>(definitions_.size());
+    definitions_.emplace_back().definition_id = definition_id;
+    if (definitions_.size() * 2 > slots_.size()) grow();
+    return definitions_.back();
+  }
+
+  const std::vector<Occurrences>& definitions() const { return definitions_; }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;  // a power of two
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  std::size_t slot_of(int64_t definition_id) const {
+    // Fibonacci hashing spreads consecutive identifiers over the table.
+    const uint64_t mixed = static_cast<uint64_t>(definition_id) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(mixed >> 32) & (slots_.size() - 1);
+  }
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    for (std::size_t index = 0; index < definitions_.size(); ++index) {
+      std::size_t slot = slot_of(definitions_[index].definition_id);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<uint32_t>(index);
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  std::vector<Occurrences> definitions_;
 };
 
 // Counts and span are 64-bit: the span of two extreme 32-bit positions and
@@ -120,30 +177,39 @@ bool ranks_before(const Candidate& a, const Candidate& b) {
   return a.definition_id < b.definition_id;
 }
 
-std::unordered_map<int64_t, Occurrences> read_occurrences(sqlite3* connection,
-                                                          const LexemeMap& lexemes) {
-  std::unordered_map<int64_t, Occurrences> occurrences;
+OccurrenceTable read_occurrences(sqlite3* connection, const LexemeMap& lexemes) {
+  OccurrenceTable occurrences;
   StatementHandle statement = prepare_statement(connection, lexemes.position_query());
+  // The rows of one lexeme mostly come together, so its word is looked up
+  // once per run of rows.
+  int64_t last_lexeme = 0;
+  const uint32_t* word = nullptr;
+  bool looked_up = false;
   while (statement.step_row()) {
-    const uint32_t* word = lexemes.word_of(statement.column_int64(1));
+    const int64_t lexeme = statement.column_int64(1);
+    if (!looked_up || lexeme != last_lexeme) {
+      word = lexemes.word_of(lexeme);
+      last_lexeme = lexeme;
+      looked_up = true;
+    }
     if (word == nullptr) continue;
-    occurrences[statement.column_int64(0)].add(*word, statement.column_int(2));
+    occurrences.at(statement.column_int64(0)).add(*word, statement.column_int(2));
   }
   return occurrences;
 }
 
-std::vector<Candidate> rank_candidates(const std::unordered_map<int64_t, Occurrences>& occurrences,
+std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences,
                                        int64_t kept_words, int32_t missing_words,
                                        int32_t max_results) {
   // A very negative missing_words asks for more words than there are (no
   // definition qualifies); a very large one lets any definition qualify.
   const int64_t required = kept_words - static_cast<int64_t>(missing_words);
   std::vector<Candidate> candidates;
-  for (const auto& [definition_id, seen] : occurrences) {
-    const auto found = static_cast<int64_t>(seen.words.size());
+  for (const Occurrences& seen : occurrences.definitions()) {
+    const int64_t found = seen.distinct_words();
     if (found < required) continue;
     candidates.push_back(
-        Candidate{definition_id, found, static_cast<int64_t>(seen.highest) - seen.lowest});
+        Candidate{seen.definition_id, found, static_cast<int64_t>(seen.highest) - seen.lowest});
   }
   std::sort(candidates.begin(), candidates.end(), ranks_before);
   if (max_results > 0 && candidates.size() > static_cast<std::size_t>(max_results)) {
@@ -180,7 +246,13 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
 
   // The bodies of the candidates alone are read and formatted; the rows
   // come in no useful order, the candidates give it.
-  std::unordered_map<int64_t, DefinitionResult> fetched;
+  std::unordered_map<int64_t, std::size_t> rank_of;
+  rank_of.reserve(candidates.size());
+  for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
+    rank_of.emplace(candidates[rank].definition_id, rank);
+  }
+  std::vector<DefinitionResult> fetched(candidates.size());
+  std::vector<bool> was_fetched(candidates.size(), false);
   for (std::size_t start = 0; start < candidates.size(); start += kDefinitionBatchSize) {
     const std::size_t n = std::min(kDefinitionBatchSize, candidates.size() - start);
     StatementHandle statement = prepare_statement(
@@ -193,14 +265,16 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
       statement.bind_int64(static_cast<int>(k + 1), candidates[start + k].definition_id);
     }
     while (statement.step_row()) {
-      fetched.insert_or_assign(statement.column_int64(0), definition_from_row(*this, statement, 1));
+      const auto rank = rank_of.find(statement.column_int64(0));
+      if (rank == rank_of.end()) continue;
+      fetched[rank->second] = definition_from_row(*this, statement, 1);
+      was_fetched[rank->second] = true;
     }
   }
 
-  results.reserve(fetched.size());
-  for (const Candidate& candidate : candidates) {
-    const auto item = fetched.find(candidate.definition_id);
-    if (item != fetched.end()) results.push_back(std::move(item->second));
+  results.reserve(candidates.size());
+  for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
+    if (was_fetched[rank]) results.push_back(std::move(fetched[rank]));
   }
   return results;
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/utf8.h"
+
 namespace orzu {
 namespace {
 
@@ -11,6 +17,37 @@ TEST(CommaAndCedilla, SwapOnlyTheFourPairs) {
   EXPECT_EQ(comma_to_cedilla("mâine, înger, brânză, Ă"), "mâine, înger, brânză, Ă");
   EXPECT_EQ(comma_to_cedilla_map().size(), 4u);
   EXPECT_EQ(cedilla_to_comma_map().size(), 4u);
+}
+
+// What the two swaps mean: decode leniently, map each code point, encode.
+std::string decode_map_encode(std::string_view text, const CodePointMap& map) {
+  CodePoints code_points = utf8_decode(text);
+  for (char32_t& cp : code_points) {
+    if (const auto found = map.find(cp); found != map.end()) cp = found->second;
+  }
+  return utf8_encode(code_points);
+}
+
+// The byte-level swaps against the round trip over random byte strings:
+// the eight letters, other two-, three- and four-byte forms, and every kind
+// of malformed input the lenient decoder re-encodes (stray continuation
+// bytes, C0/C1 and overlong forms of the letters, F8..FF, cut sequences),
+// with ASCII runs of every length to move them across eight-byte words.
+TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
+  const std::vector<std::string> pieces = {
+      "a", "bc", "defghij", "klmnopqrstu", " ", "ș", "Ș", "ț", "Ț", "ş", "Ş", "ţ", "Ţ", "ă", "î",
+      "\xC8", "\xC5", "\x98", "\x9E", "\xA3", "\xC8\x97", "\xC5\xA4", "\xC0\x80", "\xC1\xBF",
+      "\xE0\x88\x98", "\xF0\x80\x88\x99", "\xE2\x80\x93", "\xE2\x80", "\xED\xA0\x80",
+      "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8", "\xFF", "\xDF\xBF"};
+  std::mt19937 random(20251222);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 20);
+    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(comma_to_cedilla(text), decode_map_encode(text, comma_to_cedilla_map()));
+    ASSERT_EQ(cedilla_to_comma(text), decode_map_encode(text, cedilla_to_comma_map()));
+  }
 }
 
 TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
@@ -33,6 +70,9 @@ TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
       {"ş și Ţ Ț", "sedila", "all", "ş şi Ţ Ţ"},
       // Words that are not accepted count as the defaults.
       {"școală", "Comma", "RO", "şcoală"},
+      // A stray byte anywhere sends the whole text through the round trip.
+      {"ș\xE9ț", "sedila", "all", "ş\xC3\xA9ţ"},
+      {"ş\xE9ţ", "comma", "all", "ș\xC3\xA9ț"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.form + " / " + c.alphabet);
