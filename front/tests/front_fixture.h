@@ -7,19 +7,11 @@
 #include <string>
 
 #include "testing/fixture_database.h"
+#include "testing/small_dictionary.h"
 
 namespace orzu::front_testing {
 
-// 'casă' (lexeme 1) with one definition in dictionary 1; dictionary 2 has none.
-inline void fill_small_dictionary(testing::FixtureDatabase& fixture) {
-  fixture.exec(
-      "insert into source values (1, 'DEX', 'Dicționarul explicativ'), (2, 'MDA', 'Mic "
-      "dicționar');"
-      "insert into user values (1, 'ana');"
-      "insert into lexem values (1, 'casă', 'casa', 'casă'), (1, 'casă', 'case', 'case');"
-      "insert into definition values (10, 'Clădire de locuit.', 1, 1);"
-      "insert into lexem_definition values (1, 10);");
-}
+using testing::fill_small_dictionary;
 
 inline constexpr char kCasaAnswer[] = "Clădire de locuit.\nDicţionarul explicativ\n\n";
 inline constexpr char kDictionaryList[] = "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n";

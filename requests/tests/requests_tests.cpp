@@ -8,6 +8,7 @@
 #include "requests/requests.h"
 #include "requests/utf16.h"
 #include "testing/fixture_database.h"
+#include "testing/small_dictionary.h"
 
 namespace orzu {
 namespace {
@@ -90,15 +91,7 @@ TEST(ComposeAnswer, ItemsAreTextSourceAndABlankLine) {
 // A small dictionary: 'casă' with one definition in one source.
 class RequestsOnFixture : public ::testing::Test {
  protected:
-  RequestsOnFixture() {
-    fixture_.exec(
-        "insert into source values (1, 'DEX', 'Dicționarul explicativ'), (2, 'MDA', 'Mic "
-        "dicționar');"
-        "insert into user values (1, 'ana');"
-        "insert into lexem values (1, 'casă', 'casa', 'casă'), (1, 'casă', 'case', 'case');"
-        "insert into definition values (10, 'Clădire de locuit.', 1, 1);"
-        "insert into lexem_definition values (1, 10);");
-  }
+  RequestsOnFixture() { testing::fill_small_dictionary(fixture_); }
 
   FixtureDatabase fixture_;
   DatabaseState state_ = state_for(fixture_);
