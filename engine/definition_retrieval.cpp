@@ -8,7 +8,7 @@
 #include "engine/definition_row.h"
 #include "engine/search_engine.h"
 #include "engine/sql_placeholders.h"
-#include "requests/statement.h"
+#include "database/statement.h"
 
 namespace orzu {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/search_engine.h"
-#include "requests/statement.h"
+#include "database/statement.h"
 #include "text/definition_formatter.h"
 #include "text/diacritic_variants.h"
 

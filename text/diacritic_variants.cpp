@@ -164,6 +164,22 @@ std::string map_two_byte_letters(std::string_view text, const CodePointMap& map,
 
 }  // namespace
 
+std::string cedilla_to_comma_keeping_other_bytes(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    const auto second = static_cast<unsigned char>(out[i + 1]);
+    if (static_cast<unsigned char>(out[i]) != kCedillaToComma.lead || !is_continuation(second)) {
+      continue;
+    }
+    if (const unsigned char value = kCedillaToComma.value_of(second)) {
+      out[i] = static_cast<char>(kCedillaToComma.new_lead);
+      out[i + 1] = static_cast<char>(value);
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string comma_to_cedilla(std::string_view text) {
   return map_two_byte_letters(text, comma_to_cedilla_map(), kCommaToCedilla);
 }

@@ -1,5 +1,6 @@
 #include "text/edit_distance.h"
 
+#include <cassert>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -218,6 +219,7 @@ struct ShortText {
 
   // REQUIRES: text.size() <= kMaxBytes.
   explicit ShortText(std::string_view text) : valid((uint64_t{1} << text.size()) - 1) {
+    assert(text.size() <= kMaxBytes);
     const std::size_t size = text.size();
     if (size >= 8) {
       first = load_word(text.data());

@@ -1,4 +1,4 @@
-// The SQLite we link is the one the product is specified against: the checked
+// The SQLite we link is the one the product is built and tested with: the checked
 // 3.52.0 amalgamation, serialized threading, FTS5 with the trigram tokenizer.
 #include <gtest/gtest.h>
 #include <sqlite3.h>

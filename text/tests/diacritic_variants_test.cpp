@@ -19,6 +19,24 @@ TEST(CommaAndCedilla, SwapOnlyTheFourPairs) {
   EXPECT_EQ(cedilla_to_comma_map().size(), 4u);
 }
 
+TEST(CommaAndCedilla, KeepingOtherBytesChangesTheLetterFormsAlone) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"şi ţară Ş Ţ", "și țară Ș Ț"},
+      {"\xE2", "\xE2"},                  // a stray byte stays a byte
+      {"\xC5", "\xC5"},                  // a cut form stays
+      {"s\xC5\x9F\xE9", "s\xC8\x99\xE9"},  // the letter changes, the stray byte does not
+      {"\xC5\xDE", "\xC5\xDE"},          // no continuation byte, no letter
+      {"\xC5\xC5\x9F", "\xC5\xC8\x99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(cedilla_to_comma_keeping_other_bytes(c.text), c.expected);
+  }
+}
+
 // What the two swaps mean: decode leniently, map each code point, encode.
 std::string decode_map_encode(std::string_view text, const CodePointMap& map) {
   CodePoints code_points = utf8_decode(text);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "requests/statement.h"
+#include "database/statement.h"
 
 namespace orzu {
 namespace {

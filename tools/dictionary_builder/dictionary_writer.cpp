@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/schema_sql.h"
-#include "requests/statement.h"
+#include "database/statement.h"
 #include "tools/dictionary_builder/definition_words.h"
 
 namespace orzu::builder {

@@ -19,9 +19,9 @@
 namespace orzu::builder {
 namespace {
 
-using testing::DatabaseReader;
-using testing::Rows;
-using testing::ScratchPath;
+using test::DatabaseReader;
+using test::Rows;
+using test::ScratchPath;
 using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;

@@ -143,7 +143,7 @@ TEST(DictionaryText, StopsAfterTheLimitOfProblems) {
 }
 
 TEST(DictionaryText, ReportsAFileThatCannotBeRead) {
-  testing::ScratchPath missing;
+  test::ScratchPath missing;
   try {
     read_dictionary_file(missing.path());
     ADD_FAILURE() << "no error";

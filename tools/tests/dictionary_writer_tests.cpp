@@ -15,9 +15,9 @@
 namespace orzu::builder {
 namespace {
 
-using testing::DatabaseReader;
-using testing::Rows;
-using testing::ScratchPath;
+using test::DatabaseReader;
+using test::Rows;
+using test::ScratchPath;
 using ::testing::HasSubstr;
 
 LexemeRecord lexeme(int64_t id, const char* headword, std::vector<const char*> forms) {

@@ -25,7 +25,7 @@ class EngineOutput : public ::testing::Test {
     return SearchEngine(fixture_.connection(), std::move(options));
   }
 
-  testing::FixtureDatabase fixture_;
+  test::FixtureDatabase fixture_;
 };
 
 TEST_F(EngineOutput, ExpandsFromTheSourcesTable) {
@@ -113,7 +113,7 @@ TEST_F(EngineOutput, AppliesTheOutputForm) {
 }
 
 TEST(EngineOutputWithoutTables, FailsOnlyWhenAnAbbreviationMustBeRead) {
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchOptions options;
   options.abbreviations = "expanded";
   SearchEngine engine(empty.connection(), options);
