@@ -264,7 +264,8 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
     PlanStep step{
         "select definition.id, definition.definition, definition.source_id, source.name, "
         "user.user from definition, source, user where definition.id in (" +
-            sql_placeholders(n) + ") and definition.source_id=source.id and definition.user_id=user.id",
+            sql_placeholders(n) +
+            ") and definition.source_id=source.id and definition.user_id=user.id",
         {},
         {ColumnKind::integer, ColumnKind::text, ColumnKind::integer, ColumnKind::text,
          ColumnKind::text}};

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "database/statement.h"
-#include "text/utf16.h"
 #include "text/sql_functions.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {

@@ -207,7 +207,9 @@ int64_t StatementHandle::column_int64(int index) const {
   return sqlite3_column_int64(statement_, index);
 }
 
-std::string StatementHandle::column_text(int index) const { return std::string(column_view(index)); }
+std::string StatementHandle::column_text(int index) const {
+  return std::string(column_view(index));
+}
 
 std::string_view StatementHandle::column_view(int index) const {
   assert(sqlite3_data_count(statement_) > 0);

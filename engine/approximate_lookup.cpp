@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
 #include "engine/trigram_expression.h"
-#include "database/statement.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
 #include "text/utf8.h"
@@ -34,13 +34,12 @@ int64_t shortest_possible_form_bytes(std::string_view folded_text) {
 
 // False only when the table surely holds no form long enough to match. A
 // check that cannot run says nothing, and the look-up goes on as usual.
-bool may_hold_a_match(sqlite3* connection, std::string_view table,
-                      std::string_view folded_text) {
+bool may_hold_a_match(sqlite3* connection, std::string_view table, std::string_view folded_text) {
   if (folded_text.size() <= kLongQueryBytes) return true;
   try {
-    StatementHandle statement = prepare_statement(
-        connection,
-        "select 1 from " + std::string(table) + " where octet_length(inflection) >= ? limit 1");
+    StatementHandle statement =
+        prepare_statement(connection, "select 1 from " + std::string(table) +
+                                          " where octet_length(inflection) >= ? limit 1");
     statement.bind_int64(1, shortest_possible_form_bytes(folded_text));
     if (statement.step() == StatementHandle::Step::done) return false;
   } catch (const std::runtime_error&) {

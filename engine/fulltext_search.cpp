@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/definition_row.h"
 #include "engine/query_forms.h"
 #include "engine/query_words.h"
 #include "engine/search_engine.h"
 #include "engine/sql_placeholders.h"
 #include "engine/stop_words.h"
-#include "database/statement.h"
 
 namespace orzu {
 namespace {
@@ -182,9 +182,8 @@ OccurrenceTable read_occurrences(sqlite3* connection, const LexemeMap& lexemes) 
   return occurrences;
 }
 
-std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences,
-                                       int64_t kept_words, int32_t missing_words,
-                                       int32_t max_results) {
+std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences, int64_t kept_words,
+                                       int32_t missing_words, int32_t max_results) {
   // A very negative missing_words asks for more words than there are (no
   // definition qualifies); a very large one lets any definition qualify.
   const int64_t required = kept_words - static_cast<int64_t>(missing_words);

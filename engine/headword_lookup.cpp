@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/prefix_range.h"
 #include "engine/search_engine.h"
-#include "database/statement.h"
 #include "text/ascii.h"
 #include "text/letters.h"
 #include "text/utf8.h"

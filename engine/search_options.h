@@ -82,8 +82,8 @@ void normalize_options(SearchOptions& options);
 
 // One field of SearchOptions, for code that handles the fields by name.
 struct SearchOptionField {
-  using Member = std::variant<int32_t SearchOptions::*, bool SearchOptions::*,
-                              std::string SearchOptions::*>;
+  using Member =
+      std::variant<int32_t SearchOptions::*, bool SearchOptions::*, std::string SearchOptions::*>;
 
   std::string_view name;  // the field's name, as in the record
   Member member;

@@ -79,9 +79,9 @@ void fill_exception(velmoraorzu_exception_info* exception) {
   exception->description = VELMORAORZU_EXCEPTION_DESCRIPTION;
 }
 
-velmoraorzu_status guarded_call(MemberBody body, std::size_t positions,
-                                velmoraorzu_object* object, const velmoraorzu_argument* arguments,
-                                uint32_t argument_count, char** answer, size_t* answer_length,
+velmoraorzu_status guarded_call(MemberBody body, std::size_t positions, velmoraorzu_object* object,
+                                const velmoraorzu_argument* arguments, uint32_t argument_count,
+                                char** answer, size_t* answer_length,
                                 velmoraorzu_exception_info* exception) noexcept {
   try {
     const std::vector<orzu::Argument> converted =
@@ -127,7 +127,8 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* /*object*/,
   if (names == nullptr || dispids == nullptr || name_count == 0) return VELMORAORZU_E_INVALIDARG;
   std::optional<std::string_view> first_name;
   if (names[0] != nullptr) first_name = names[0];
-  const bool known = orzu::resolve_member_names(first_name, std::span<int32_t>(dispids, name_count));
+  const bool known =
+      orzu::resolve_member_names(first_name, std::span<int32_t>(dispids, name_count));
   return known ? VELMORAORZU_S_OK : VELMORAORZU_DISP_E_UNKNOWNNAME;
 }
 

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "engine/search_engine.h"
-#include "text/utf16.h"
 #include "text/query_filter.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {

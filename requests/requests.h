@@ -21,8 +21,8 @@
 #include "engine/results.h"
 #include "engine/search_options.h"
 #include "requests/answer.h"
-#include "requests/argument_positions.h"
 #include "requests/argument.h"
+#include "requests/argument_positions.h"
 #include "requests/messages.h"
 
 namespace orzu {

@@ -35,8 +35,8 @@ class TwoByteLetters {
  public:
   // `keys` and `values`: the second bytes of the four letters and of their
   // replacements, in the same order.
-  constexpr TwoByteLetters(unsigned char lead, unsigned char new_lead, const unsigned char (&keys)[4],
-                           const unsigned char (&values)[4])
+  constexpr TwoByteLetters(unsigned char lead, unsigned char new_lead,
+                           const unsigned char (&keys)[4], const unsigned char (&values)[4])
       : lead(lead), new_lead(new_lead) {
     for (int k = 0; k < 4; ++k) value_of_[keys[k] & 0x3F] = values[k];
   }
@@ -100,7 +100,8 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
     const uint64_t overlong_leads = leads & ~((payload + kLowBits) & kHighBits);
     // Every continuation straight after a lead, and every lead followed by
     // one (the last one's is checked with the next word).
-    if ((longer_leads | overlong_leads) != 0 || continuations != ((leads << 8) | (straddling << 7))) {
+    if ((longer_leads | overlong_leads) != 0 ||
+        continuations != ((leads << 8) | (straddling << 7))) {
       break;
     }
     // The map's lead byte is a two-byte lead, so each one found starts a form.

@@ -1,9 +1,9 @@
 #include "text/edit_distance.h"
 
-#include <cassert>
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -269,7 +269,8 @@ int32_t walk_ascii_slots(const ShortText& text, std::size_t size,
 // The symbols above the ASCII ones that a prepared query can number: its
 // masks for a measured text are then built in a table on the stack.
 constexpr std::size_t kMaxOtherSymbols = 64;
-constexpr std::size_t kSymbolTableSize = std::max<std::size_t>(256, kAsciiSize + kMaxOtherSymbols + 1);
+constexpr std::size_t kSymbolTableSize =
+    std::max<std::size_t>(256, kAsciiSize + kMaxOtherSymbols + 1);
 
 }  // namespace
 
@@ -294,7 +295,8 @@ EditDistanceQuery::EditDistanceQuery(std::string_view text) : text_(text) {
     } else if (std::find(other_code_points_.begin(), other_code_points_.end(), cp) ==
                other_code_points_.end()) {
       other_code_points_.push_back(cp);
-      distinct_symbols_.push_back(static_cast<uint16_t>(kAsciiSize + other_code_points_.size() - 1));
+      distinct_symbols_.push_back(
+          static_cast<uint16_t>(kAsciiSize + other_code_points_.size() - 1));
     }
   }
   // Past 64 distinct non-ASCII code points the text has more than 64 code

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database/database_state.h"
-#include "text/utf16.h"
 #include "testing/fixture_database.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
@@ -126,7 +126,8 @@ TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
 
     DatabaseState absent(fixed_path(file.u16string() + u"ă"));
     EXPECT_FALSE(absent.open_database());
-    EXPECT_EQ(absent.open_error(), u"Nu s-a putut deschide baza de date: " + file.u16string() + u"ă");
+    EXPECT_EQ(absent.open_error(),
+              u"Nu s-a putut deschide baza de date: " + file.u16string() + u"ă");
   }
   std::filesystem::remove_all(root);
 }

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search_engine.h"
 #include "database/statement.h"
+#include "engine/search_engine.h"
 #include "testing/fixture_database.h"
 #include "text/sql_functions.h"
 

@@ -25,7 +25,10 @@ TEST(SplitQueryWords, CutsAtEveryAsciiWhiteSpaceRun) {
       {"de de", {"de", "de"}},
       {"", {}},
       {" \n ", {}},
-      {"a\xA0" "b", {"a\xA0" "b"}},  // a no-break space byte is part of the word
+      {"a\xA0"
+       "b",
+       {"a\xA0"
+        "b"}},  // a no-break space byte is part of the word
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -102,11 +102,11 @@ TEST(SearchEngineSetup, NormalizesItsOwnCopyWithoutTouchingTheDatabase) {
 // word field's default must be among its words.
 TEST(SearchOptionFields, DescribeTheRecordInOrder) {
   const std::string_view names[] = {
-      "source_id",       "result_order",       "accented_query_match", "plain_query_match",
-      "similar_fallback", "search_definitions", "missing_words",        "alphabet",
-      "truncate_simple", "truncate_wildcards", "truncate_regex",       "truncate_similar",
-      "truncate_fulltext", "truncate_length",  "diacritic_form",       "source_label",
-      "abbreviations",   "max_results"};
+      "source_id",         "result_order",       "accented_query_match", "plain_query_match",
+      "similar_fallback",  "search_definitions", "missing_words",        "alphabet",
+      "truncate_simple",   "truncate_wildcards", "truncate_regex",       "truncate_similar",
+      "truncate_fulltext", "truncate_length",    "diacritic_form",       "source_label",
+      "abbreviations",     "max_results"};
   ASSERT_EQ(std::size(names), kSearchOptionFields.size());
   const SearchOptions defaults;
   for (std::size_t k = 0; k < kSearchOptionFields.size(); ++k) {
@@ -115,9 +115,9 @@ TEST(SearchOptionFields, DescribeTheRecordInOrder) {
     EXPECT_EQ(field.name, names[k]);
     EXPECT_EQ(search_option_field(field.name), &field);
     if (const auto* word = std::get_if<std::string SearchOptions::*>(&field.member)) {
-      EXPECT_NE(std::find(field.accepted_words.begin(), field.accepted_words.end(),
-                          defaults.*(*word)),
-                field.accepted_words.end());
+      EXPECT_NE(
+          std::find(field.accepted_words.begin(), field.accepted_words.end(), defaults.*(*word)),
+          field.accepted_words.end());
     } else {
       EXPECT_TRUE(field.accepted_words.empty());
     }

@@ -122,8 +122,7 @@ CLI::Option* add_word_option(CLI::App& command, const std::string& name,
   const std::vector<std::string> words = words_of(field);
   return command
       .add_option(name, value,
-                  description + " (" + join(words, ", ") + "; default " + default_word(field) +
-                      ")")
+                  description + " (" + join(words, ", ") + "; default " + default_word(field) + ")")
       ->type_name("WORD")
       ->check(accepted_words(words));
 }

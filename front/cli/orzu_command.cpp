@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <velmoraorzu/velmoraorzu.h>
-#include "front/velmoraorzu_raw.h"
 #include "database/database_state.h"
+#include "front/velmoraorzu_raw.h"
 #include "requests/messages.h"
 
 namespace orzu::cli {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "front/tests/front_fixture.h"
 #include <velmoraorzu/velmoraorzu.h>
+#include "front/tests/front_fixture.h"
 #include "front/velmoraorzu_raw.h"
 
 namespace orzu {

@@ -17,15 +17,11 @@ TEST(MemberTable, ResolvesNamesAsGetIdsOfNamesDoes) {
     std::vector<int32_t> expected;  // the entries after the call, from 77 each
   };
   const Case cases[] = {
-      {"search", 1, true, {0}},
-      {"SeArCh", 1, true, {0}},
-      {"GET_DICTIONARIES", 1, true, {1}},
-      {"search", 3, false, {0, -1, -1}},  // no named parameters
-      {"find", 2, false, {-1, 77}},       // an unknown first name leaves the rest
-      {std::nullopt, 1, false, {-1}},
-      {"searc", 1, false, {-1}},
-      {"search\xC4\xB1", 1, false, {-1}},
-      {"", 1, false, {-1}},
+      {"search", 1, true, {0}},           {"SeArCh", 1, true, {0}},
+      {"GET_DICTIONARIES", 1, true, {1}}, {"search", 3, false, {0, -1, -1}},  // no named parameters
+      {"find", 2, false, {-1, 77}},  // an unknown first name leaves the rest
+      {std::nullopt, 1, false, {-1}},     {"searc", 1, false, {-1}},
+      {"search\xC4\xB1", 1, false, {-1}}, {"", 1, false, {-1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_name.value_or("(null)"));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "requests/requests.h"
-#include "text/utf16.h"
 #include "testing/fixture_database.h"
 #include "testing/small_dictionary.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {

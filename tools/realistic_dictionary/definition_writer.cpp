@@ -1,8 +1,8 @@
 #include "tools/realistic_dictionary/definition_writer.h"
 
-#include <cassert>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -76,8 +76,8 @@ int lognormal_words(SeededRandom& random, double median, double sigma, int low, 
   return std::clamp(static_cast<int>(std::lround(words)), low, high);
 }
 
-DefinitionWriter::DefinitionWriter(const Lexicon& lexicon, const std::vector<GeneratedSource>& sources,
-                                   uint64_t seed)
+DefinitionWriter::DefinitionWriter(const Lexicon& lexicon,
+                                   const std::vector<GeneratedSource>& sources, uint64_t seed)
     : lexicon_(lexicon),
       frequency_order_(shuffled_common_lexemes(lexicon, seed)),
       frequency_(frequency_weights(frequency_order_.size())),
@@ -112,7 +112,8 @@ DefinitionWriter::Style DefinitionWriter::style_of(const GeneratedSource& source
   return Style::full;
 }
 
-const std::string& DefinitionWriter::abbreviation(const GeneratedSource& source, AbbreviationKind kind,
+const std::string& DefinitionWriter::abbreviation(const GeneratedSource& source,
+                                                  AbbreviationKind kind,
                                                   SeededRandom& random) const {
   const std::size_t k = kind_index(kind);
   const std::vector<std::string>* choices = &catalogue_by_kind_[k];
@@ -152,8 +153,8 @@ void DefinitionWriter::write_head(const LexemeEntry& lexeme, bool upper, std::st
   body += upper ? ",@ " : "@ ";
 }
 
-void DefinitionWriter::write_sentence(const GeneratedSource& source, int words, SeededRandom& random,
-                                      std::string& body) const {
+void DefinitionWriter::write_sentence(const GeneratedSource& source, int words,
+                                      SeededRandom& random, std::string& body) const {
   for (int i = 0; i < words; ++i) {
     if (i > 0) body += random.chance(0.07) ? ", " : " ";
     if (i > 0 && random.chance(0.012)) {

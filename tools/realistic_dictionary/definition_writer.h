@@ -31,7 +31,8 @@ namespace orzu::realistic {
 class DefinitionWriter {
  public:
   // REQUIRES: a non-empty lexicon. The order of common words comes from seed.
-  DefinitionWriter(const Lexicon& lexicon, const std::vector<GeneratedSource>& sources, uint64_t seed);
+  DefinitionWriter(const Lexicon& lexicon, const std::vector<GeneratedSource>& sources,
+                   uint64_t seed);
 
   std::string write(const LexemeEntry& lexeme, const GeneratedSource& source,
                     SeededRandom& random) const;
@@ -55,10 +56,10 @@ class DefinitionWriter {
                       std::string& body) const;
   void write_full(const LexemeEntry& lexeme, const GeneratedSource& source, SeededRandom& random,
                   std::string& body) const;
-  void write_synonyms(const LexemeEntry& lexeme, const GeneratedSource& source, SeededRandom& random,
-                      std::string& body) const;
-  void write_morphology(const LexemeEntry& lexeme, const GeneratedSource& source, SeededRandom& random,
-                        std::string& body) const;
+  void write_synonyms(const LexemeEntry& lexeme, const GeneratedSource& source,
+                      SeededRandom& random, std::string& body) const;
+  void write_morphology(const LexemeEntry& lexeme, const GeneratedSource& source,
+                        SeededRandom& random, std::string& body) const;
 
   const Lexicon& lexicon_;
   // Indexes of common-noun lexemes, most frequent first.

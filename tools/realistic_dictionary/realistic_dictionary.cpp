@@ -1,8 +1,8 @@
 #include "tools/realistic_dictionary/realistic_dictionary.h"
 
-#include <cassert>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <string>
 #include <vector>
 
