@@ -60,9 +60,10 @@ class DatabaseState {
     assert(open_attempted());
     return connection_;
   }
-  // REQUIRES: open_database() has returned false.
+  // The stored message; empty when the open succeeded.
+  // REQUIRES: open_database() has returned.
   const std::u16string& open_error() const {
-    assert(open_attempted() && connection_ == nullptr);
+    assert(open_attempted());
     return open_error_;
   }
 
