@@ -9,6 +9,24 @@
 
 #include "text/utf8_reader.h"
 
+// How the distance is computed. After the common prefix and suffix are set
+// aside (they never change the distance), a shorter text of at most 64 code
+// points is the pattern of a bit-parallel algorithm, one machine word per
+// column of the table (Myers, in Hyyro's form); longer patterns fall back on
+// the two-row table. Texts of at most 128 bytes are decoded on the stack,
+// and ASCII texts are not decoded at all.
+//
+// EditDistanceQuery gives each code point of its text a small symbol number
+// (ASCII its own value, other code points 128 upwards), so that a measured
+// text of at most 64 bytes can itself serve as the bit-parallel pattern: the
+// loop then runs over the prepared text's code points, usually the shorter
+// (a query of a few letters against every headword). When the measured text
+// is ASCII, of at most 16 bytes, and the query has at most 8 distinct ASCII
+// letters, the masks of just those letters are found from two overlapping
+// eight-byte loads by word arithmetic, with no table and no loop over the
+// bytes. A measured text shorter than the query is instead walked against
+// the query's own masks.
+
 namespace orzu {
 namespace {
 
