@@ -77,6 +77,11 @@ set(ORZU_SQLITE_DEFINITIONS
     SQLITE_ENABLE_FTS5
     SQLITE_DEFAULT_MEMSTATUS=0
     SQLITE_OMIT_LOAD_EXTENSION)
+# A 64-bit process maps the whole dictionary file, however large (the
+# default ceiling is 2 GB); a 32-bit one maps a window (database_state.h).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  list(APPEND ORZU_SQLITE_DEFINITIONS SQLITE_MAX_MMAP_SIZE=0x10000000000)
+endif()
 
 add_library(orzu_sqlite STATIC "${_sqlite_source_dir}/sqlite3.c")
 target_include_directories(orzu_sqlite SYSTEM PUBLIC "${_sqlite_source_dir}")

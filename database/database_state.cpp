@@ -1,6 +1,8 @@
 #include "database/database_state.h"
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "database/statement.h"
 #include "text/sql_functions.h"
@@ -14,48 +16,147 @@ struct ConnectionCloser {
 };
 using ConnectionOwner = std::unique_ptr<sqlite3, ConnectionCloser>;
 
+// Runs one statement of the read transaction through the statement cache
+// (the same two texts on every request). False when it did not run.
+bool run_transaction_statement(sqlite3* connection, const char* sql) {
+  try {
+    StatementHandle statement = prepare_statement(connection, sql);
+    return statement.step() == StatementHandle::Step::done;
+  } catch (...) {  // refused, or out of memory: never past a destructor
+    return false;
+  }
+}
+
+// A deferred transaction: the shared lock is taken by the request's first
+// read. Should it fail to begin (memory), the request still runs, each
+// statement then locking for itself.
+void begin_read_transaction(sqlite3* connection) {
+  run_transaction_statement(connection, "BEGIN");
+}
+
+// True when the connection is back out of any transaction.
+bool end_read_transaction(sqlite3* connection) {
+  if (sqlite3_get_autocommit(connection) != 0) return true;
+  if (!run_transaction_statement(connection, "COMMIT")) {
+    run_transaction_statement(connection, "ROLLBACK");
+  }
+  return sqlite3_get_autocommit(connection) != 0;
+}
+
 }  // namespace
+
+int open_dictionary_connection(const std::string& path_utf8, sqlite3** connection) {
+  *connection = nullptr;
+  sqlite3* opened = nullptr;
+  const int result = sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  ConnectionOwner owner(opened);  // SQLite may hand back a handle even on failure
+  if (result != SQLITE_OK) return result;
+  // A failed pragma (say, a file that is no database) is found out by the
+  // first query instead.
+  sqlite3_exec(owner.get(), "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
+  const std::string map_size = "PRAGMA mmap_size = " + std::to_string(kMemoryMapBytes);
+  sqlite3_exec(owner.get(), map_size.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(owner.get(), kBusyTimeoutMilliseconds);
+  register_sql_functions(owner.get());
+  // Requests compile the same few statements again and again.
+  enable_statement_cache(owner.get());
+  *connection = owner.release();
+  return SQLITE_OK;
+}
+
+void close_dictionary_connection(sqlite3* connection) {
+  release_statement_cache(connection);  // its statements would keep the connection open
+  sqlite3_close(connection);
+}
+
+RequestConnection::RequestConnection(DatabaseState* state, sqlite3* connection)
+    : state_(state), connection_(connection) {
+  begin_read_transaction(connection_);
+}
+
+RequestConnection::~RequestConnection() {
+  if (state_ != nullptr) state_->give_back(connection_);
+}
 
 DatabaseState::DatabaseState(DatabasePathProvider path_provider)
     : path_provider_(std::move(path_provider)) {}
 
 DatabaseState::~DatabaseState() {
-  if (connection_ != nullptr) {
-    release_statement_cache(connection_);  // its statements would keep the connection open
-    sqlite3_close(connection_);
-  }
+  assert(idle_.size() == owned_.size() && opening_ == 0);
+  for (sqlite3* connection : owned_) close_dictionary_connection(connection);
 }
 
 bool DatabaseState::open_database() {
   std::call_once(open_flag_, [this] { open_once(); });
-  return connection_ != nullptr;
+  return open_error_.empty();
 }
 
 void DatabaseState::open_once() {
   const std::u16string path = path_provider_();
   std::u16string message = utf8_to_utf16(kOpenErrorPrefix);
   message += path;
-  const std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
+  std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
+  // Reserved now so that the pool never allocates while a request waits.
+  owned_.reserve(kMaxConnections);
+  idle_.reserve(kMaxConnections);
   open_attempted_.store(true);
 
-  sqlite3* opened = nullptr;
-  const int result = sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
-  ConnectionOwner connection(opened);  // SQLite may hand back a handle even on failure
-  if (result != SQLITE_OK) {
+  sqlite3* connection = nullptr;
+  if (open_dictionary_connection(path_utf8, &connection) != SQLITE_OK) {
     open_error_ = std::move(message);
     return;
   }
-  // A failed pragma (say, a file that is no database) is found out by the
-  // first query instead.
-  sqlite3_exec(connection.get(), "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
-  // Nothing ever writes the dictionary, so the shared lock that the first
-  // read takes is kept rather than taken and dropped around every statement
-  // (other readers, in this process or others, are not hindered).
-  sqlite3_exec(connection.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-  register_sql_functions(connection.get());
-  // Requests compile the same few statements again and again.
-  enable_statement_cache(connection.get());
-  connection_ = connection.release();
+  path_utf8_ = std::move(path_utf8);
+  const std::lock_guard lock(pool_mutex_);
+  owned_.push_back(connection);
+  idle_.push_back(connection);
+}
+
+RequestConnection DatabaseState::connection_for_request() {
+  assert(open_attempted() && open_error_.empty());
+  std::unique_lock lock(pool_mutex_);
+  connection_returned_.wait(
+      lock, [this] { return !idle_.empty() || owned_.size() + opening_ < kMaxConnections; });
+  if (!idle_.empty()) {
+    sqlite3* connection = idle_.back();
+    idle_.pop_back();
+    lock.unlock();
+    return RequestConnection(this, connection);
+  }
+  ++opening_;
+  lock.unlock();
+  sqlite3* connection = nullptr;
+  const int result = open_dictionary_connection(path_utf8_, &connection);
+  lock.lock();
+  --opening_;
+  if (result != SQLITE_OK) {
+    lock.unlock();
+    connection_returned_.notify_one();  // the slot is free again
+    throw std::runtime_error("a further connection to the dictionary did not open: " +
+                             std::string(sqlite3_errstr(result)));
+  }
+  owned_.push_back(connection);
+  lock.unlock();
+  return RequestConnection(this, connection);
+}
+
+void DatabaseState::give_back(sqlite3* connection) {
+  const bool reusable = end_read_transaction(connection);
+  {
+    const std::lock_guard lock(pool_mutex_);
+    if (reusable) {
+      idle_.push_back(connection);
+    } else {
+      std::erase(owned_, connection);
+    }
+  }
+  if (!reusable) close_dictionary_connection(connection);
+  connection_returned_.notify_one();
+}
+
+std::size_t DatabaseState::connection_count() const {
+  const std::lock_guard lock(pool_mutex_);
+  return owned_.size();
 }
 
 }  // namespace orzu

@@ -29,7 +29,8 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
   if (filter == InputFilter::apply) text = filter_query_text(text, options.search_definitions);
   if (text.empty()) return no_text_answer();
 
-  SearchEngine engine(database.connection(), options);
+  const RequestConnection connection = database.connection_for_request();
+  SearchEngine engine(connection.get(), options);
   const DefinitionResults results = engine.run_query(text);
   if (results.empty()) {
     return {options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
@@ -82,7 +83,8 @@ Answer dictionary_list_request(DatabaseState& database, Arguments arguments) {
       variant_to_utf8(argument_at(arguments, kDictionaryListAlphabetPosition), defaults.alphabet);
   options.diacritic_form = variant_to_utf8(
       argument_at(arguments, kDictionaryListDiacriticFormPosition), defaults.diacritic_form);
-  SearchEngine engine(database.connection(), options);
+  const RequestConnection connection = database.connection_for_request();
+  SearchEngine engine(connection.get(), options);
   return {compose_source_list(engine.list_sources()), Outcome::found};
 }
 

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <latch>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "database/database_state.h"
+#include "database/statement.h"
 #include "testing/fixture_database.h"
 #include "text/utf16.h"
 
@@ -48,18 +52,33 @@ TEST(DatabaseState, OpensReadOnlyTunedAndWithTheSqlFunctions) {
   ASSERT_TRUE(state.open_database());
   EXPECT_TRUE(state.open_attempted());
   EXPECT_TRUE(state.open_error().empty());
+  EXPECT_EQ(state.connection_count(), 1u);
 
-  sqlite3* connection = state.connection();
-  ASSERT_NE(connection, nullptr);
-  EXPECT_EQ(sqlite3_db_readonly(connection, "main"), 1);
-  EXPECT_EQ(query_integer(connection, "PRAGMA cache_size"), 80000);
-  EXPECT_EQ(query_text(connection, "PRAGMA locking_mode"), "exclusive");
-  // Both functions exist on the connection (their behaviour is tested with them).
-  EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"), 0);
+  sqlite3* connection = nullptr;
+  {
+    const RequestConnection request = state.connection_for_request();
+    connection = request.get();
+    ASSERT_NE(connection, nullptr);
+    // One read transaction for the whole request.
+    EXPECT_EQ(sqlite3_get_autocommit(connection), 0);
+    EXPECT_EQ(sqlite3_db_readonly(connection, "main"), 1);
+    EXPECT_EQ(query_integer(connection, "PRAGMA cache_size"), 80000);
+    EXPECT_EQ(query_integer(connection, "PRAGMA mmap_size"), kMemoryMapBytes);
+    EXPECT_EQ(query_text(connection, "PRAGMA locking_mode"), "normal");
+    EXPECT_EQ(query_integer(connection, "PRAGMA busy_timeout"), kBusyTimeoutMilliseconds);
+    // Both functions exist on the connection (their behaviour is tested with them).
+    EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"),
+              0);
+  }
+  // Between requests nothing is held, and the same connection serves again.
+  EXPECT_EQ(sqlite3_get_autocommit(connection), 1);
+  const RequestConnection again = state.connection_for_request();
+  EXPECT_EQ(again.get(), connection);
+  EXPECT_EQ(state.connection_count(), 1u);
 }
 
-// The kept shared lock: objects on one file, and other connections, read
-// side by side, also while every object is busy from several threads.
+// Objects on one file, and other connections, read side by side, also while
+// every object is busy from several threads.
 TEST(DatabaseState, SeveralObjectsReadTheSameFileAtOnce) {
   FixtureDatabase fixture;
   fixture.exec("insert into source values (1, 'A', 'a'), (2, 'B', 'b');");
@@ -71,17 +90,94 @@ TEST(DatabaseState, SeveralObjectsReadTheSameFileAtOnce) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
     threads.emplace_back([&, t] {
-      sqlite3* connection = t % 3 == 0   ? first.connection()
-                            : t % 3 == 1 ? second.connection()
-                                         : fixture.connection();
       for (int i = 0; i < 200; ++i) {
-        if (query_integer(connection, "select sum(id) from source") != 3) ++wrong;
+        if (t % 3 == 2) {
+          if (query_integer(fixture.connection(), "select sum(id) from source") != 3) ++wrong;
+          continue;
+        }
+        const RequestConnection request =
+            (t % 3 == 0 ? first : second).connection_for_request();
+        if (query_integer(request.get(), "select sum(id) from source") != 3) ++wrong;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
 }
+
+// Requests at the same time get connections of their own, opened on demand
+// and kept for later requests; past the limit a request waits for one.
+TEST(DatabaseState, SimultaneousRequestsGetTheirOwnConnections) {
+  FixtureDatabase fixture;
+  fixture.exec("insert into source values (7, 'A', 'a');");
+  DatabaseState state(fixed_path(fixture.path_utf16()));
+  ASSERT_TRUE(state.open_database());
+
+  std::vector<RequestConnection> held;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    held.push_back(state.connection_for_request());
+    EXPECT_EQ(query_integer(held.back().get(), "select id from source"), 7);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(held[j].get(), held.back().get());
+  }
+  EXPECT_EQ(state.connection_count(), kMaxConnections);
+  // Every connection is tuned like the first.
+  for (const RequestConnection& request : held) {
+    EXPECT_EQ(query_integer(request.get(), "PRAGMA cache_size"), 80000);
+    EXPECT_EQ(query_integer(request.get(), "PRAGMA mmap_size"), kMemoryMapBytes);
+    EXPECT_EQ(query_integer(request.get(), "select similar('casa', 'case')"), 1);
+  }
+
+  std::atomic<bool> served{false};
+  sqlite3* waited_for = held.back().get();
+  sqlite3* got = nullptr;
+  std::thread waiting([&] {
+    const RequestConnection request = state.connection_for_request();
+    got = request.get();
+    served = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(served.load());  // all in use: it waits
+  held.pop_back();
+  waiting.join();
+  EXPECT_EQ(got, waited_for);
+  EXPECT_EQ(state.connection_count(), kMaxConnections);
+
+  // Many threads, many requests: always the right answer, never more
+  // connections than the limit.
+  held.clear();
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 24; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 100; ++i) {
+        const RequestConnection request = state.connection_for_request();
+        StatementHandle statement = prepare_statement(request.get(), "select id from source");
+        if (!statement.step_row() || statement.column_int64(0) != 7) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(state.connection_count(), kMaxConnections);
+}
+
+#ifndef _WIN32  // Windows does not let an open file be deleted
+// A further connection that cannot open is an internal error; the stored
+// outcome stays what the first open decided.
+TEST(DatabaseState, AFurtherConnectionThatCannotOpenThrows) {
+  auto fixture = std::make_unique<FixtureDatabase>();
+  const std::u16string path = fixture->path_utf16();
+  DatabaseState state(fixed_path(path));
+  ASSERT_TRUE(state.open_database());
+  const RequestConnection first = state.connection_for_request();
+  fixture.reset();  // the file is gone; the open connection still reads it
+  EXPECT_THROW(state.connection_for_request(), std::runtime_error);
+  EXPECT_TRUE(state.open_database());
+  EXPECT_TRUE(state.open_error().empty());
+  EXPECT_EQ(state.connection_count(), 1u);
+  EXPECT_EQ(query_integer(first.get(), "select count(*) from source"), 0);
+}
+#endif
 
 TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
   const std::filesystem::path missing = test::unique_temporary_path("missing");
@@ -94,7 +190,7 @@ TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
   });
   EXPECT_FALSE(state.open_database());
   EXPECT_EQ(utf16_to_utf8(state.open_error()), utf16_to_utf8(expected));
-  EXPECT_EQ(state.connection(), nullptr);
+  EXPECT_EQ(state.connection_count(), 0u);
   EXPECT_FALSE(std::filesystem::exists(missing));  // read-only: never created
 
   // Once the file appears, this object still answers its stored message...
@@ -123,6 +219,10 @@ TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
   {
     DatabaseState present(fixed_path(file.u16string()));
     EXPECT_TRUE(present.open_database());
+    // Further connections use the same path.
+    const RequestConnection one = present.connection_for_request();
+    const RequestConnection two = present.connection_for_request();
+    EXPECT_EQ(query_integer(two.get(), "select count(*) from lexem"), 0);
 
     DatabaseState absent(fixed_path(file.u16string() + u"ă"));
     EXPECT_FALSE(absent.open_database());
@@ -133,7 +233,8 @@ TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
 }
 
 // Many threads make the first request on one fresh object at the same
-// moment: exactly one open happens, and every thread sees its outcome.
+// moment: exactly one open happens, and every thread sees its outcome and,
+// when it is open, reads through a connection of its own.
 void race_first_requests(const std::u16string& path, bool expect_open) {
   constexpr int kThreads = 32;
   std::atomic<int> path_requests{0};
@@ -144,7 +245,7 @@ void race_first_requests(const std::u16string& path, bool expect_open) {
   });
   std::latch start(kThreads);
   std::vector<int> outcomes(kThreads, -1);
-  std::vector<sqlite3*> connections(kThreads, nullptr);
+  std::vector<int64_t> read(kThreads, -1);
   std::vector<std::u16string> errors(kThreads);
   {
     std::vector<std::jthread> threads;
@@ -152,8 +253,11 @@ void race_first_requests(const std::u16string& path, bool expect_open) {
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
         outcomes[i] = state.open_database() ? 1 : 0;
-        connections[i] = state.connection();
         errors[i] = state.open_error();
+        if (outcomes[i] == 1) {
+          const RequestConnection request = state.connection_for_request();
+          read[i] = query_integer(request.get(), "select count(*) from source");
+        }
       });
     }
   }
@@ -161,10 +265,11 @@ void race_first_requests(const std::u16string& path, bool expect_open) {
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(outcomes[i], expect_open ? 1 : 0);
-    EXPECT_EQ(connections[i], state.connection());
     EXPECT_EQ(errors[i], state.open_error());
+    EXPECT_EQ(read[i], expect_open ? 0 : -1);
   }
   EXPECT_EQ(state.open_error().empty(), expect_open);
+  EXPECT_LE(state.connection_count(), kMaxConnections);
 }
 
 TEST(DatabaseState, RacingFirstRequestsOpenOnce) {
