@@ -14,6 +14,7 @@
 #include "data/schema_sql.h"
 #include "database/statement.h"
 #include "tools/dictionary_builder/definition_words.h"
+#include "tools/dictionary_builder/neighbour_table.h"
 
 namespace orzu::builder {
 namespace {
@@ -226,6 +227,8 @@ class DictionaryWriter::Impl {
       report("creating indexes", k, index_statements_.size());
       execute(index_statements_[k]);
     }
+    // After the indexes: the distinct forms are read from lexem_by_inflection.
+    write_neighbour_keys();
     report("analysing", 0, 0);
     execute("ANALYZE");
     close_statements();
@@ -389,6 +392,16 @@ class DictionaryWriter::Impl {
     execute("INSERT INTO lexem_trigram(lexem_trigram) VALUES('optimize')");
   }
 
+  void write_neighbour_keys() {
+    if (!options_.neighbour_table) return;
+    report("writing the neighbour table", 0, 0);
+    try {
+      counts_.neighbour_keys = write_neighbour_table(connection_.get());
+    } catch (const std::runtime_error& error) {
+      throw BuildError(error.what());
+    }
+  }
+
   void close_statements() {
     for (StatementHandle* statement :
          {&insert_source_, &insert_user_, &insert_abbreviation_, &insert_form_, &insert_definition_,
@@ -444,7 +457,8 @@ std::string describe(const BuildCounts& counts) {
          " (" + count(counts.forms, "forms") + "), " + count(counts.definitions, "definitions") +
          " (" + count(counts.lexeme_definitions, "links") + "), " +
          count(counts.word_positions, "word positions") + ", " +
-         count(counts.trigram_rows, "trigram rows");
+         count(counts.trigram_rows, "trigram rows") + ", " +
+         count(counts.neighbour_keys, "neighbour keys");
 }
 
 }  // namespace orzu::builder

@@ -8,7 +8,9 @@
 //     (definition_words.h) whose canonical form equals the `inflection_dia`
 //     of a lexeme's form, one row per (definition, lexeme, position);
 //   - `lexem_trigram`: one row per distinct (id, lexem, inflection) of
-//     `lexem`, then merged into one segment ("optimize").
+//     `lexem`, then merged into one segment ("optimize");
+//   - `lexem_neighbour`: the keys of the short forms, for the approximate
+//     look-up of short words (neighbour_table.h).
 // Everything is written in one transaction through prepared inserts; the
 // indexes of the schema are created after the bulk insert, then ANALYZE runs.
 // The writer keeps one small hash map from each distinct form to its lexemes
@@ -61,6 +63,9 @@ struct BuildOptions {
   // false leaves `lexem_trigram` out, as in a database that has no trigram
   // index (the approximate look-up then scans).
   bool trigram_index = true;
+  // false leaves `lexem_neighbour` out (the approximate look-up of a short
+  // word then scans).
+  bool neighbour_table = true;
   // Rewrites the finished file compactly; slower, smaller.
   bool vacuum = false;
   // Called now and then during finish(); may be empty.
@@ -78,9 +83,11 @@ struct BuildCounts {
   uint64_t lexeme_definitions = 0;
   uint64_t word_positions = 0;  // rows of `defindex`
   uint64_t trigram_rows = 0;    // rows of `lexem_trigram`
+  uint64_t neighbour_keys = 0;  // rows of `lexem_neighbour`
 };
 
-// "N sources, N users, ..., N trigram rows": the counts for a person to read.
+// "N sources, N users, ..., N trigram rows, N neighbour keys": the counts for
+// a person to read.
 std::string describe(const BuildCounts& counts);
 
 class DictionaryWriter {

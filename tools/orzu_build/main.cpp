@@ -32,6 +32,7 @@ struct CommandLine {
   std::vector<std::string> inputs;
   std::string output;
   bool no_trigram = false;
+  bool no_neighbours = false;
   bool vacuum = false;
   bool check_only = false;
   bool quiet = false;
@@ -42,9 +43,10 @@ constexpr const char* kDescription =
     "The inputs are UTF-8 text files with the sections [sources], [users],\n"
     "[abbreviations], [lexemes] and [definitions] (see data/README.md); they\n"
     "are read in order as one dictionary. The tool computes the word positions\n"
-    "(defindex) and the trigram index (lexem_trigram) itself. The output is\n"
-    "written under the name OUTPUT.partial and renamed to OUTPUT only when it is\n"
-    "complete, so a failed run never leaves a half-written database.\n\n"
+    "(defindex), the trigram index (lexem_trigram) and the neighbour table of\n"
+    "the short forms (lexem_neighbour) itself. The output is written under the\n"
+    "name OUTPUT.partial and renamed to OUTPUT only when it is complete, so a\n"
+    "failed run never leaves a half-written database.\n\n"
     "Exit status: 0 done, 1 errors in the input or a failed build, 2 usage error.";
 
 void print_build_counts(const std::string& output, const BuildCounts& counts) {
@@ -84,6 +86,7 @@ int run(const CommandLine& command) {
     }
     BuildOptions options;
     options.trigram_index = !command.no_trigram;
+    options.neighbour_table = !command.no_neighbours;
     options.vacuum = command.vacuum;
     options.progress = [&progress](const BuildProgress& step) { progress.update(step); };
     const BuildCounts counts =
@@ -120,6 +123,9 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_flag("--no-trigram", command.no_trigram,
                "Leave out the trigram index lexem_trigram (approximate look-ups then scan)");
+  app.add_flag("--no-neighbours", command.no_neighbours,
+               "Leave out the neighbour table lexem_neighbour (approximate look-ups of short "
+               "words then scan)");
   app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");
   app.add_flag("--check", command.check_only, "Only read and check the text; write nothing");
   app.add_flag("-q,--quiet", command.quiet, "No progress line and no summary");

@@ -35,6 +35,7 @@ struct CommandLine {
   fs::path word_list_cache = ORZU_WORD_LIST_CACHE;
   std::string unmunch = "unmunch";
   bool no_trigram = false;
+  bool no_neighbours = false;
   bool force = false;
   bool quiet = false;
 };
@@ -86,6 +87,7 @@ int run(const CommandLine& options) {
   fs::remove(partial);
   orzu::builder::BuildOptions build_options;
   build_options.trigram_index = !options.no_trigram;
+  build_options.neighbour_table = !options.no_neighbours;
   build_options.progress = [&progress](const orzu::builder::BuildProgress& p) {
     progress.builder_phase(p);
   };
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--unmunch", options.unmunch, "the unmunch program")->capture_default_str();
   app.add_flag("--no-trigram", options.no_trigram, "leave out the trigram index");
+  app.add_flag("--no-neighbours", options.no_neighbours,
+               "leave out the neighbour table of the short forms");
   app.add_flag("--force", options.force, "replace an existing output file");
   app.add_flag("--quiet", options.quiet, "no progress lines");
   CLI11_PARSE(app, argc, argv);

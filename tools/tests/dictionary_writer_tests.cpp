@@ -91,17 +91,69 @@ TEST(DictionaryWriter, WritesTheRecordsAndOneTrigramRowPerDistinctPlainForm) {
   EXPECT_NE(database.value("SELECT count(*) FROM sqlite_stat1"), "0");
 }
 
-TEST(DictionaryWriter, CanLeaveOutTheTrigramIndex) {
+// The keys of every distinct plain form of at most five letters, and the
+// row that says they match `lexem` until something changes it.
+TEST(DictionaryWriter, WritesTheNeighbourKeysOfTheShortForms) {
   ScratchPath file;
   {
-    BuildOptions options;
-    options.trigram_index = false;
-    DictionaryWriter writer(file.path(), options);
+    DictionaryWriter writer(file.path());
     add_small_dictionary(writer);
-    EXPECT_EQ(writer.finish().trigram_rows, 0u);
+    writer.add_lexeme(lexeme(4, "cărticică", {"cărticică"}));  // too long to be kept
+    EXPECT_EQ(writer.finish().neighbour_keys, 22u);
   }
-  const DatabaseReader database(file.path());
-  EXPECT_EQ(database.value("SELECT count(*) FROM sqlite_master WHERE name = 'lexem_trigram'"), "0");
+  {
+    const DatabaseReader database(file.path());
+    EXPECT_EQ(database.value("SELECT count(*) FROM lexem_neighbour"), "22");
+    EXPECT_EQ(database.rows("SELECT inflection FROM lexem_neighbour WHERE neighbour_key = 'cas'"),
+              (Rows{{"casa"}, {"case"}}));
+    EXPECT_EQ(database.rows("SELECT neighbour_key FROM lexem_neighbour WHERE inflection = 'lupte'"),
+              (Rows{{"lpte"}, {"lupe"}, {"lupt"}, {"lupte"}, {"lute"}, {"upte"}}));
+    EXPECT_EQ(database.value("SELECT count(*) FROM lexem_neighbour WHERE inflection LIKE 'c_rt%'"),
+              "0");
+    EXPECT_EQ(database.value("SELECT count(*) FROM lexem_neighbour_valid"), "1");
+  }
+  // Any change to the forms, by any program, marks the keys stale.
+  for (const char* change : {"INSERT INTO lexem VALUES (5, 'cas', 'cas', 'cas')",
+                             "UPDATE lexem SET inflection = 'casx' WHERE inflection = 'casa'",
+                             "DELETE FROM lexem WHERE id = 4"}) {
+    SCOPED_TRACE(change);
+    ScratchPath copy;
+    std::filesystem::copy_file(file.path(), copy.path());
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.path().string().c_str(), &connection), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(connection, change, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(connection);
+    EXPECT_EQ(DatabaseReader(copy.path()).value("SELECT count(*) FROM lexem_neighbour_valid"),
+              "0");
+  }
+}
+
+TEST(DictionaryWriter, CanLeaveOutTheTrigramIndexAndTheNeighbourTable) {
+  for (const bool trigram : {false, true}) {
+    for (const bool neighbours : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "trigram " << trigram << ", neighbours " << neighbours);
+      ScratchPath file;
+      {
+        BuildOptions options;
+        options.trigram_index = trigram;
+        options.neighbour_table = neighbours;
+        DictionaryWriter writer(file.path(), options);
+        add_small_dictionary(writer);
+        const BuildCounts counts = writer.finish();
+        EXPECT_EQ(counts.trigram_rows, trigram ? 6u : 0u);
+        EXPECT_EQ(counts.neighbour_keys, neighbours ? 22u : 0u);
+      }
+      const DatabaseReader database(file.path());
+      const auto tables = [&](const char* pattern) {
+        return database.value(
+            std::string("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'trigger') "
+                        "AND name LIKE '") +
+            pattern + "'");
+      };
+      EXPECT_EQ(tables("lexem_trigram"), trigram ? "1" : "0");
+      EXPECT_EQ(tables("lexem_neighbour%"), neighbours ? "5" : "0");  // 2 tables, 3 triggers
+    }
+  }
 }
 
 struct RejectedInput {
@@ -218,7 +270,8 @@ TEST(WriteDictionaryFile, ReplacesTheOutputOnlyWhenTheBuildSucceeds) {
   EXPECT_EQ(DatabaseReader(output.path()).value("SELECT count(*) FROM definition"), "1");
   EXPECT_THAT(phases, ::testing::ElementsAre(
                           "writing records", "checking references", "indexing word positions",
-                          "building the trigram index", "creating indexes", "analysing"));
+                          "building the trigram index", "creating indexes",
+                          "writing the neighbour table", "analysing"));
 }
 
 }  // namespace
