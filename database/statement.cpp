@@ -177,6 +177,11 @@ void StatementHandle::bind_int64(int index, int64_t value) {
   sqlite3_bind_int64(statement_, index, value);
 }
 
+void StatementHandle::reset() {
+  assert(statement_ != nullptr);
+  sqlite3_reset(statement_);
+}
+
 sqlite3_stmt* StatementHandle::release() {
   if (cache_ != nullptr) cache_->handle_gone();
   sqlite3_stmt* statement = statement_;

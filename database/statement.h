@@ -92,6 +92,10 @@ class StatementHandle {
   // finalize.
   std::string_view column_view(int index) const;
 
+  // Back to before the first step, the bindings kept (to bind anew and run
+  // again). REQUIRES: the handle holds a statement.
+  void reset();
+
   // Finalizes a held statement (or gives it back to its connection's cache);
   // the handle then holds nothing.
   void finalize();

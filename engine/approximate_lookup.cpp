@@ -7,17 +7,21 @@
 
 #include "database/statement.h"
 #include "engine/search_engine.h"
+#include "engine/similar_scan_statement.h"
 #include "engine/trigram_expression.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
+#include "text/neighbour_keys.h"
 #include "text/utf8.h"
 
 namespace orzu {
 namespace {
 
 // Under this many bytes the trigrams of a query select too little, and the
-// scan is used even when the index exists.
+// scan is used even when the index exists (or the neighbour table in its
+// place).
 constexpr std::size_t kTrigramMinimumBytes = 5;
+static_assert(kNeighbourQueryMaxBytes + 1 == kTrigramMinimumBytes);
 
 // Past this many bytes a query is far longer than any word, and both ways
 // become very slow for nothing: FTS5 parses an expression of n trigrams in
@@ -83,6 +87,8 @@ LexemeMatches SearchEngine::lookup_similar(std::string_view text) {
     if (trigram_state_ == 1) {
       if (auto matches = trigram_search(folded, text)) return std::move(*matches);
     }
+  } else if (auto matches = neighbour_search(folded, text)) {
+    return std::move(*matches);
   }
   return similar_scan(folded, text);
 }
@@ -112,8 +118,7 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
 }
 
 LexemeMatches SearchEngine::similar_scan(const std::string& folded_text, std::string_view query) {
-  StatementHandle statement = prepare_statement(
-      connection_, "select distinct id, lexem from lexem where similar(inflection, ?) < 2");
+  StatementHandle statement = prepare_statement(connection_, kSimilarScanStatement);
   LexemeMatches matches;
   if (!may_hold_a_match(connection_, "lexem", folded_text)) return matches;
   statement.bind_text(1, folded_text);

@@ -13,6 +13,7 @@
 //   query_dispatcher.cpp     run_query
 //   headword_lookup.cpp      find_headwords and the exact/wildcard/regex look-ups
 //   approximate_lookup.cpp   lookup_similar
+//   neighbour_search.cpp     lookup_similar of a short word through lexem_neighbour
 //   definition_retrieval.cpp definitions_for_lexemes, definition_by_id
 //   fulltext_search.cpp      search_definition_bodies
 //   source_list.cpp          list_sources
@@ -81,6 +82,11 @@ class SearchEngine {
   std::optional<LexemeMatches> trigram_search(const std::string& folded_text,
                                               std::string_view query);
   LexemeMatches similar_scan(const std::string& folded_text, std::string_view query);
+  // What similar_scan would answer, found through the neighbour table;
+  // nothing when the table or the scan's plan does not allow that.
+  // REQUIRES: folded_text has at most kNeighbourQueryMaxBytes bytes.
+  std::optional<LexemeMatches> neighbour_search(const std::string& folded_text,
+                                                std::string_view query);
 
   sqlite3* connection_;
   SearchOptions options_;
@@ -92,6 +98,10 @@ class SearchEngine {
   std::unordered_map<std::string, std::string> abbreviation_cache_;
   // -1 not yet probed, 0 lexem_trigram unusable, 1 usable.
   int32_t trigram_state_ = -1;
+  // -1 not yet probed, 0 the neighbour table cannot stand in for the scan
+  // (absent, stale, or a plan whose order it cannot reproduce), or the order
+  // of the scan's plan that it reproduces.
+  int32_t neighbour_state_ = -1;
 };
 
 }  // namespace orzu

@@ -67,7 +67,7 @@ uint64_t write_neighbour_table(sqlite3* connection) {
       throw std::runtime_error(std::string("writing the neighbour table: ") +
                                sqlite3_errmsg(connection));
     }
-    sqlite3_reset(insert.get());
+    insert.reset();
   }
   execute(connection, kValidity);
   return rows.size();

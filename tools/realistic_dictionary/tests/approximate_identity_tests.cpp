@@ -1,0 +1,241 @@
+// The neighbour table changes no answer: on a realistic dictionary (5 % of
+// the hunspell word list, about 108 000 forms), every short query finds
+// exactly the lexemes, in exactly the order, that the scan statement finds,
+// and whole requests answer byte for byte what they answer on the same
+// dictionary built without the table.
+//
+// The queries: every form of 1 to 4 letters, with and without its
+// diacritics, as it is and misspelled by one deletion, insertion or
+// replacement, and random short strings of Romanian and foreign letters.
+// The queries run on all cores, the requests on one object per dictionary
+// shared by every thread. Skipped when the hunspell word list or unmunch is
+// not installed.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "database/database_state.h"
+#include "database/statement.h"
+#include "engine/search_engine.h"
+#include "requests/requests.h"
+#include "testing/fixture_database.h"
+#include "text/letters.h"
+#include "text/neighbour_keys.h"
+#include "text/utf8.h"
+#include "tools/dictionary_builder/dictionary_writer.h"
+#include "tools/realistic_dictionary/lexicon.h"
+#include "tools/realistic_dictionary/realistic_dictionary.h"
+#include "tools/realistic_dictionary/word_list.h"
+
+namespace orzu::realistic {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kScale = 0.05;
+constexpr char kScanStatement[] =
+    "select distinct id, lexem from lexem where similar(inflection, ?) < 2";
+
+struct Dictionaries {
+  fs::path with_table;
+  fs::path without_table;
+  std::vector<std::string> short_queries;
+  ~Dictionaries() {
+    std::error_code ignored;
+    fs::remove(with_table, ignored);
+    fs::remove(without_table, ignored);
+  }
+};
+
+fs::path write_dictionary(const Lexicon& lexicon, bool neighbour_table) {
+  const fs::path path = test::unique_temporary_path("identity");
+  builder::BuildOptions options;
+  options.neighbour_table = neighbour_table;
+  builder::DictionaryWriter writer(path, options);
+  feed_realistic_dictionary(lexicon, {1}, writer);
+  writer.finish();
+  return path;
+}
+
+// One deletion, one insertion and one replacement of each form, and the form
+// itself, each as written and without diacritics.
+std::vector<std::string> queries_from(const Lexicon& lexicon) {
+  const CodePoints letters = utf8_decode("abcdefghijklmnopqrstuvwxyzăâîșț");
+  std::mt19937 random(13);
+  std::set<std::string> queries;
+  auto add = [&](const CodePoints& text) {
+    const std::string query = utf8_encode(text);
+    queries.insert(query);
+    queries.insert(fold_all_diacritics(query));
+  };
+  for (const LexemeEntry& entry : lexicon) {
+    for (const LexemeForm& form : entry.forms) {
+      const CodePoints text = utf8_decode(form.inflection_dia);
+      if (text.empty() || text.size() > kNeighbourQueryMaxBytes) continue;
+      add(text);
+      CodePoints deleted = text;
+      deleted.erase(deleted.begin() + static_cast<long>(random() % text.size()));
+      add(deleted);
+      CodePoints inserted = text;
+      inserted.insert(inserted.begin() + static_cast<long>(random() % (text.size() + 1)),
+                      letters[random() % letters.size()]);
+      add(inserted);
+      CodePoints replaced = text;
+      replaced[random() % text.size()] = letters[random() % letters.size()];
+      add(replaced);
+    }
+  }
+  const CodePoints alphabet = utf8_decode("aeiouăâîrnstcșțlmpbdgzvfhjkxyqwéüöà");
+  for (int i = 0; i < 400; ++i) {
+    CodePoints text;
+    for (std::size_t n = 1 + random() % 4; n > 0; --n) text.push_back(alphabet[random() % alphabet.size()]);
+    add(text);
+  }
+  // Only those that take the short path once folded.
+  std::vector<std::string> kept;
+  for (const std::string& query : queries) {
+    if (fold_all_diacritics(query).size() <= kNeighbourQueryMaxBytes) kept.push_back(query);
+  }
+  return kept;
+}
+
+class NeighbourTableIdentity : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const WordListSource source{"/usr/share/hunspell/ro_RO.dic", "/usr/share/hunspell/ro_RO.aff",
+                                "unmunch"};
+    if (!fs::exists(source.dic) || std::system("command -v unmunch >/dev/null 2>&1") != 0) return;
+    const Lexicon lexicon = make_lexicon(load_word_list(source, ORZU_WORD_LIST_CACHE), kScale);
+    dictionaries_ = new Dictionaries;
+    dictionaries_->with_table = write_dictionary(lexicon, true);
+    dictionaries_->without_table = write_dictionary(lexicon, false);
+    dictionaries_->short_queries = queries_from(lexicon);
+  }
+  static void TearDownTestSuite() {
+    delete dictionaries_;
+    dictionaries_ = nullptr;
+  }
+  void SetUp() override {
+    if (dictionaries_ == nullptr) GTEST_SKIP() << "hunspell-ro or unmunch is not installed";
+  }
+
+  static Dictionaries* dictionaries_;
+};
+
+Dictionaries* NeighbourTableIdentity::dictionaries_ = nullptr;
+
+std::string utf8_of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+int count_scans(unsigned, void* counter, void*, void* sql) {
+  if (std::string_view(static_cast<const char*>(sql)) == kScanStatement) {
+    ++*static_cast<int*>(counter);
+  }
+  return 0;
+}
+
+// Calls work(thread, i) for every i below n, spread over the machine's
+// cores; work(thread, ...) always runs on the same thread.
+template <typename Work>
+void in_parallel(std::size_t n, const Work& work) {
+  const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> running;
+  for (std::size_t t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      for (std::size_t i = t; i < n; i += threads) work(t, i);
+    });
+  }
+  for (std::thread& thread : running) thread.join();
+}
+
+// What the engine answers for a short query, and what the scan statement
+// returns on the same connection.
+struct Comparison {
+  std::vector<int64_t> engine;
+  std::vector<int64_t> scan;
+  bool engine_scanned = false;
+  bool found_texts_kept = true;
+};
+
+Comparison compare_with_the_scan(sqlite3* connection, const std::string& query) {
+  Comparison result;
+  int scans = 0;
+  sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, count_scans, &scans);
+  {
+    SearchEngine engine(connection, SearchOptions{});
+    for (const LexemeMatch& match : engine.lookup_similar(query)) {
+      result.engine.push_back(match.lexeme_id);
+      result.found_texts_kept = result.found_texts_kept && match.found_text == query;
+    }
+  }
+  sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+  result.engine_scanned = scans > 0;
+  StatementHandle scan = prepare_statement(connection, kScanStatement);
+  scan.bind_text(1, fold_all_diacritics(query));
+  while (scan.step_row()) result.scan.push_back(scan.column_int64(0));
+  return result;
+}
+
+TEST_F(NeighbourTableIdentity, ShortQueriesFindWhatTheScanFindsInItsOrder) {
+  const std::vector<std::string>& queries = dictionaries_->short_queries;
+  std::vector<Comparison> results(queries.size());
+  std::vector<sqlite3*> connections(std::max(2u, std::thread::hardware_concurrency()), nullptr);
+  for (sqlite3*& connection : connections) {
+    ASSERT_EQ(open_dictionary_connection(utf8_of(dictionaries_->with_table), &connection),
+              SQLITE_OK);
+  }
+  in_parallel(queries.size(), [&](std::size_t thread, std::size_t i) {
+    results[i] = compare_with_the_scan(connections[thread], queries[i]);
+  });
+  for (sqlite3* connection : connections) close_dictionary_connection(connection);
+
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    SCOPED_TRACE(queries[i]);
+    EXPECT_FALSE(results[i].engine_scanned);
+    EXPECT_TRUE(results[i].found_texts_kept);
+    EXPECT_EQ(results[i].engine, results[i].scan);
+    if (!results[i].scan.empty()) ++found;
+  }
+  // The set is large and most of it finds something.
+  EXPECT_GT(queries.size(), 1500u);
+  EXPECT_GT(found, queries.size() / 2);
+}
+
+// One object of each kind, shared by all threads, as a host would.
+TEST_F(NeighbourTableIdentity, RequestsAnswerTheSameWithAndWithoutTheTable) {
+  DatabaseState with_table([&] { return dictionaries_->with_table.u16string(); });
+  DatabaseState without_table([&] { return dictionaries_->without_table.u16string(); });
+  const std::vector<std::string>& queries = dictionaries_->short_queries;
+  std::vector<Answer> expected(queries.size());
+  std::vector<Answer> answered(queries.size());
+  in_parallel(queries.size(), [&](std::size_t, std::size_t i) {
+    // Position 5: the approximate fallback.
+    const std::vector<Argument> arguments = {
+        Argument::text(queries[i]), Argument::absent(), Argument::absent(), Argument::absent(),
+        Argument::absent(),         Argument::boolean(true)};
+    expected[i] = search_request(without_table, arguments);
+    answered[i] = search_request(with_table, arguments);
+  });
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    SCOPED_TRACE(queries[i]);
+    EXPECT_EQ(answered[i], expected[i]);
+    if (expected[i].outcome == Outcome::found) ++found;
+  }
+  EXPECT_GT(found, queries.size() / 2);
+}
+
+}  // namespace
+}  // namespace orzu::realistic
