@@ -30,9 +30,7 @@ bool run_transaction_statement(sqlite3* connection, const char* sql) {
 // A deferred transaction: the shared lock is taken by the request's first
 // read. Should it fail to begin (memory), the request still runs, each
 // statement then locking for itself.
-void begin_read_transaction(sqlite3* connection) {
-  run_transaction_statement(connection, "BEGIN");
-}
+void begin_read_transaction(sqlite3* connection) { run_transaction_statement(connection, "BEGIN"); }
 
 // True when the connection is back out of any transaction.
 bool end_read_transaction(sqlite3* connection) {

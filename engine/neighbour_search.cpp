@@ -44,8 +44,8 @@ enum NeighbourState : int32_t {
 std::vector<std::string> scan_plan(sqlite3* connection) {
   std::vector<std::string> details;
   try {
-    StatementHandle plan = prepare_statement(
-        connection, std::string("explain query plan ") + kSimilarScanStatement);
+    StatementHandle plan =
+        prepare_statement(connection, std::string("explain query plan ") + kSimilarScanStatement);
     while (plan.step_row()) details.push_back(plan.column_text(3));
   } catch (const std::runtime_error&) {
     details.clear();
@@ -137,8 +137,8 @@ std::optional<std::vector<FormRow>> rows_of_forms(sqlite3* connection,
     statement.bind_text(1, form);
     StatementHandle::Step step;
     while ((step = statement.step()) == StatementHandle::Step::row) {
-      rows.push_back({statement.column_int64(0), statement.column_int64(1),
-                      statement.column_text(2)});
+      rows.push_back(
+          {statement.column_int64(0), statement.column_int64(1), statement.column_text(2)});
     }
     if (step == StatementHandle::Step::failed) return std::nullopt;
   }

@@ -67,8 +67,7 @@ TEST(DatabaseState, OpensReadOnlyTunedAndWithTheSqlFunctions) {
     EXPECT_EQ(query_text(connection, "PRAGMA locking_mode"), "normal");
     EXPECT_EQ(query_integer(connection, "PRAGMA busy_timeout"), kBusyTimeoutMilliseconds);
     // Both functions exist on the connection (their behaviour is tested with them).
-    EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"),
-              0);
+    EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"), 0);
   }
   // Between requests nothing is held, and the same connection serves again.
   EXPECT_EQ(sqlite3_get_autocommit(connection), 1);
@@ -95,8 +94,7 @@ TEST(DatabaseState, SeveralObjectsReadTheSameFileAtOnce) {
           if (query_integer(fixture.connection(), "select sum(id) from source") != 3) ++wrong;
           continue;
         }
-        const RequestConnection request =
-            (t % 3 == 0 ? first : second).connection_for_request();
+        const RequestConnection request = (t % 3 == 0 ? first : second).connection_for_request();
         if (query_integer(request.get(), "select sum(id) from source") != 3) ++wrong;
       }
     });

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
 #include "engine/tests/engine_fixture.h"
+#include "text/letters.h"
+#include "tools/dictionary_builder/neighbour_table.h"
 
 namespace orzu {
 namespace {
@@ -146,6 +149,85 @@ TEST(LookupSimilar, LongQueriesFindOnlyFormsLongEnough) {
               (std::vector<int64_t>{10}));
     EXPECT_TRUE(again.lookup_similar(long_form + "qq").empty());
   }
+}
+
+// Forms whose rows, identifiers and headwords stand in three different
+// orders, with homonyms, several matching forms per lexeme, a pair (id,
+// headword) on several rows, a stray byte and multi-byte letters.
+void fill_short_forms(Dictionary& dictionary) {
+  const struct {
+    int64_t id;
+    const char* headword;
+    const char* inflection;
+  } forms[] = {{9, "casă", "casa"},     {3, "cașă", "casa"},  {9, "casă", "case"},
+               {5, "masă", "masa"},     {5, "masă", "mese"},  {2, "cas", "cas"},
+               {7, "ca", "ca"},         {4, "bcasa", "case"}, {1, "zară", "cara"},
+               {8, "ață", "ata"},       {6, "a", "a"},        {10, "ăla", "ala"},
+               {11, "café", "caf\xE9"}, {12, "cafe", "cafe"}, {13, "casată", "casata"},
+               {14, "ce", "ce"},        {15, "c", "c"},       {16, "cast", "cast"},
+               {17, "acasă", "acasa"}};
+  for (const auto& form : forms) {
+    dictionary.add_form(form.id, form.headword, form.inflection, form.headword);
+  }
+}
+
+std::vector<int64_t> scanned_ids(sqlite3* connection, const std::string& folded) {
+  StatementHandle scan = prepare_statement(connection, kScanStatement);
+  scan.bind_text(1, folded);
+  std::vector<int64_t> ids;
+  while (scan.step_row()) ids.push_back(scan.column_int64(0));
+  return ids;
+}
+
+enum class Layout { as_built, without_headword_index, covering_headword_index, stale };
+
+// With the neighbour table, a short query finds what the scan statement
+// finds, in its order, without scanning; when the table is stale or the
+// scan's plan is one it does not reproduce, the scan itself answers.
+TEST(LookupSimilar, ShortQueriesThroughTheNeighbourTableAnswerAsTheScan) {
+  const char* queries[] = {"casa", "cașa", "casă", "cas",  "ca",  "c",  "a", "ă",       "xyz",
+                           "café", "cafe", "cae",  "mase", "ala", "zz", "",  "caf\xE9", "ast"};
+  for (const Layout layout : {Layout::as_built, Layout::without_headword_index,
+                              Layout::covering_headword_index, Layout::stale}) {
+    Dictionary dictionary;
+    dictionary.exec("begin");  // one write to the disk, not one per row
+    fill_short_forms(dictionary);
+    builder::write_neighbour_table(dictionary.connection());
+    dictionary.exec("commit");
+    if (layout == Layout::without_headword_index) dictionary.exec("drop index lexem_by_lexem");
+    if (layout == Layout::covering_headword_index) {
+      dictionary.exec("drop index lexem_by_lexem");
+      dictionary.exec("create index lexem_by_lexem on lexem(lexem, id, inflection)");
+    }
+    if (layout == Layout::stale) dictionary.add_form(18, "casc", "casc", "casc");
+    const bool through_table =
+        layout == Layout::as_built || layout == Layout::without_headword_index;
+    for (const char* query : queries) {
+      SCOPED_TRACE(::testing::Message() << query << ", layout " << static_cast<int>(layout));
+      SearchEngine engine(dictionary.connection(), SearchOptions{});
+      StatementLog log(dictionary.connection());
+      const LexemeMatches matches = engine.lookup_similar(query);
+      EXPECT_EQ(std::count(log.texts().begin(), log.texts().end(), kScanStatement),
+                through_table ? 0 : 1);
+      for (const LexemeMatch& match : matches) EXPECT_EQ(match.found_text, query);
+      log.clear();
+      EXPECT_EQ(lexeme_ids(matches),
+                scanned_ids(dictionary.connection(), fold_all_diacritics(query)));
+    }
+  }
+}
+
+// The order the scan gives here is the headword index's, not the rows' nor
+// the identifiers': the test above would not tell the two plans apart if
+// they agreed.
+TEST(LookupSimilar, TheTwoReproducedPlansGiveDifferentOrders) {
+  Dictionary dictionary;
+  fill_short_forms(dictionary);
+  EXPECT_EQ(scanned_ids(dictionary.connection(), "casa"),
+            (std::vector<int64_t>{17, 4, 2, 16, 9, 3, 5, 1}));
+  dictionary.exec("drop index lexem_by_lexem");
+  EXPECT_EQ(scanned_ids(dictionary.connection(), "casa"),
+            (std::vector<int64_t>{9, 3, 5, 2, 4, 1, 16, 17}));
 }
 
 TEST(LookupSimilar, WithoutTheScanTableTheRequestFails) {

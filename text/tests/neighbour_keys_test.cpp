@@ -37,8 +37,8 @@ bool share_a_key(const std::string& a, const std::string& b) {
 
 // Every pair of short texts within one edit shares a key, whatever the bytes.
 TEST(NeighbourKeys, TextsWithinOneEditAlwaysShareAKey) {
-  const std::vector<std::string> pieces = {"a", "b", "ă", "â", "ș", "\xE9", "é", "\xC3", "\x80",
-                                           "\xF0\x9F\x98\x80", "\""};
+  const std::vector<std::string> pieces = {
+      "a", "b", "ă", "â", "ș", "\xE9", "é", "\xC3", "\x80", "\xF0\x9F\x98\x80", "\""};
   std::mt19937 random(7);
   auto text = [&](std::size_t length) {
     std::string made;
@@ -54,9 +54,15 @@ TEST(NeighbourKeys, TextsWithinOneEditAlwaysShareAKey) {
       b = a;
       const std::size_t at = random() % a.size();
       switch (random() % 3) {
-        case 0: b.erase(at, 1); break;
-        case 1: b.insert(at, pieces[random() % pieces.size()]); break;
-        default: b.replace(at, 1, pieces[random() % pieces.size()]); break;
+        case 0:
+          b.erase(at, 1);
+          break;
+        case 1:
+          b.insert(at, pieces[random() % pieces.size()]);
+          break;
+        default:
+          b.replace(at, 1, pieces[random() % pieces.size()]);
+          break;
       }
     }
     if (edit_distance(a, b) > 1) continue;

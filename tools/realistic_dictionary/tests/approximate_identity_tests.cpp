@@ -7,7 +7,8 @@
 // The queries: every form of 1 to 4 letters, with and without its
 // diacritics, as it is and misspelled by one deletion, insertion or
 // replacement, and random short strings of Romanian and foreign letters.
-// The queries run on all cores, the requests on one object per dictionary
+// The demo dictionary is compared the same way, built with and without the
+// table. The queries run on all cores, the requests on one object per dictionary
 // shared by every thread. Skipped when the hunspell word list or unmunch is
 // not installed.
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 #include <memory>
 #include <random>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/database_state.h"
@@ -31,6 +32,8 @@
 #include "text/letters.h"
 #include "text/neighbour_keys.h"
 #include "text/utf8.h"
+#include "tools/dictionary_builder/dictionary_file.h"
+#include "tools/dictionary_builder/dictionary_text.h"
 #include "tools/dictionary_builder/dictionary_writer.h"
 #include "tools/realistic_dictionary/lexicon.h"
 #include "tools/realistic_dictionary/realistic_dictionary.h"
@@ -68,7 +71,7 @@ fs::path write_dictionary(const Lexicon& lexicon, bool neighbour_table) {
 
 // One deletion, one insertion and one replacement of each form, and the form
 // itself, each as written and without diacritics.
-std::vector<std::string> queries_from(const Lexicon& lexicon) {
+std::vector<std::string> queries_from(const std::vector<std::string>& forms_with_diacritics) {
   const CodePoints letters = utf8_decode("abcdefghijklmnopqrstuvwxyzăâîșț");
   std::mt19937 random(13);
   std::set<std::string> queries;
@@ -77,27 +80,26 @@ std::vector<std::string> queries_from(const Lexicon& lexicon) {
     queries.insert(query);
     queries.insert(fold_all_diacritics(query));
   };
-  for (const LexemeEntry& entry : lexicon) {
-    for (const LexemeForm& form : entry.forms) {
-      const CodePoints text = utf8_decode(form.inflection_dia);
-      if (text.empty() || text.size() > kNeighbourQueryMaxBytes) continue;
-      add(text);
-      CodePoints deleted = text;
-      deleted.erase(deleted.begin() + static_cast<long>(random() % text.size()));
-      add(deleted);
-      CodePoints inserted = text;
-      inserted.insert(inserted.begin() + static_cast<long>(random() % (text.size() + 1)),
-                      letters[random() % letters.size()]);
-      add(inserted);
-      CodePoints replaced = text;
-      replaced[random() % text.size()] = letters[random() % letters.size()];
-      add(replaced);
-    }
+  for (const std::string& form : forms_with_diacritics) {
+    const CodePoints text = utf8_decode(form);
+    if (text.empty() || text.size() > kNeighbourQueryMaxBytes) continue;
+    add(text);
+    CodePoints deleted = text;
+    deleted.erase(deleted.begin() + static_cast<long>(random() % text.size()));
+    add(deleted);
+    CodePoints inserted = text;
+    inserted.insert(inserted.begin() + static_cast<long>(random() % (text.size() + 1)),
+                    letters[random() % letters.size()]);
+    add(inserted);
+    CodePoints replaced = text;
+    replaced[random() % text.size()] = letters[random() % letters.size()];
+    add(replaced);
   }
   const CodePoints alphabet = utf8_decode("aeiouăâîrnstcșțlmpbdgzvfhjkxyqwéüöà");
   for (int i = 0; i < 400; ++i) {
     CodePoints text;
-    for (std::size_t n = 1 + random() % 4; n > 0; --n) text.push_back(alphabet[random() % alphabet.size()]);
+    for (std::size_t n = 1 + random() % 4; n > 0; --n)
+      text.push_back(alphabet[random() % alphabet.size()]);
     add(text);
   }
   // Only those that take the short path once folded.
@@ -118,7 +120,11 @@ class NeighbourTableIdentity : public ::testing::Test {
     dictionaries_ = new Dictionaries;
     dictionaries_->with_table = write_dictionary(lexicon, true);
     dictionaries_->without_table = write_dictionary(lexicon, false);
-    dictionaries_->short_queries = queries_from(lexicon);
+    std::vector<std::string> forms;
+    for (const LexemeEntry& entry : lexicon) {
+      for (const LexemeForm& form : entry.forms) forms.push_back(form.inflection_dia);
+    }
+    dictionaries_->short_queries = queries_from(forms);
   }
   static void TearDownTestSuite() {
     delete dictionaries_;
@@ -213,20 +219,21 @@ TEST_F(NeighbourTableIdentity, ShortQueriesFindWhatTheScanFindsInItsOrder) {
   EXPECT_GT(found, queries.size() / 2);
 }
 
-// One object of each kind, shared by all threads, as a host would.
-TEST_F(NeighbourTableIdentity, RequestsAnswerTheSameWithAndWithoutTheTable) {
-  DatabaseState with_table([&] { return dictionaries_->with_table.u16string(); });
-  DatabaseState without_table([&] { return dictionaries_->without_table.u16string(); });
-  const std::vector<std::string>& queries = dictionaries_->short_queries;
+// Every query answered by one object on each dictionary, shared by all
+// threads as a host would share it; returns how many found something.
+std::size_t expect_the_same_answers(const fs::path& with_table, const fs::path& without_table,
+                                    const std::vector<std::string>& queries) {
+  DatabaseState with([&] { return with_table.u16string(); });
+  DatabaseState without([&] { return without_table.u16string(); });
   std::vector<Answer> expected(queries.size());
   std::vector<Answer> answered(queries.size());
   in_parallel(queries.size(), [&](std::size_t, std::size_t i) {
     // Position 5: the approximate fallback.
-    const std::vector<Argument> arguments = {
-        Argument::text(queries[i]), Argument::absent(), Argument::absent(), Argument::absent(),
-        Argument::absent(),         Argument::boolean(true)};
-    expected[i] = search_request(without_table, arguments);
-    answered[i] = search_request(with_table, arguments);
+    const std::vector<Argument> arguments = {Argument::text(queries[i]), Argument::absent(),
+                                             Argument::absent(),         Argument::absent(),
+                                             Argument::absent(),         Argument::boolean(true)};
+    expected[i] = search_request(without, arguments);
+    answered[i] = search_request(with, arguments);
   });
   std::size_t found = 0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -234,7 +241,40 @@ TEST_F(NeighbourTableIdentity, RequestsAnswerTheSameWithAndWithoutTheTable) {
     EXPECT_EQ(answered[i], expected[i]);
     if (expected[i].outcome == Outcome::found) ++found;
   }
-  EXPECT_GT(found, queries.size() / 2);
+  return found;
+}
+
+TEST_F(NeighbourTableIdentity, RequestsAnswerTheSameWithAndWithoutTheTable) {
+  const std::vector<std::string>& queries = dictionaries_->short_queries;
+  EXPECT_GT(
+      expect_the_same_answers(dictionaries_->with_table, dictionaries_->without_table, queries),
+      queries.size() / 2);
+}
+
+// The demo dictionary, built with and without the table, answers the same.
+TEST(DemoDictionaryNeighbourTable, RequestsAnswerTheSameWithAndWithoutTheTable) {
+  Dictionaries demo;
+  std::vector<std::string> forms;
+  for (const bool neighbour_table : {true, false}) {
+    const fs::path path = test::unique_temporary_path("demo");
+    builder::BuildOptions options;
+    options.neighbour_table = neighbour_table;
+    const std::vector<builder::TextInput> inputs = {
+        builder::read_dictionary_file(ORZU_DEMO_DICTIONARY_TEXT)};
+    builder::write_dictionary_file(builder::parse_dictionary_text(inputs), path, options);
+    (neighbour_table ? demo.with_table : demo.without_table) = path;
+  }
+  {
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(open_dictionary_connection(utf8_of(demo.with_table), &connection), SQLITE_OK);
+    StatementHandle all =
+        prepare_statement(connection, "select distinct inflection_dia from lexem");
+    while (all.step_row()) forms.push_back(all.column_text(0));
+    all.finalize();
+    close_dictionary_connection(connection);
+  }
+  const std::vector<std::string> queries = queries_from(forms);
+  EXPECT_GT(expect_the_same_answers(demo.with_table, demo.without_table, queries), 100u);
 }
 
 }  // namespace
