@@ -5,12 +5,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "database/database_state.h"
 #include "engine/query_words.h"
 #include "engine/sql_placeholders.h"
 #include "engine/stop_words.h"
 #include "engine/trigram_expression.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
+#include "text/neighbour_keys.h"
 #include "text/sql_functions.h"
 #include "text/utf8.h"
 
@@ -56,6 +58,18 @@ void register_floor_functions(sqlite3* connection) {
                           nullptr);
 }
 
+bool has_valid_neighbour_table(sqlite3* connection) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection, "select 1 from lexem_neighbour_valid", -1, &statement,
+                         nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return false;
+  }
+  const bool valid = sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  return valid;
+}
+
 sqlite3* open_like_product(const std::string& path) {
   sqlite3* connection = nullptr;
   if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -63,6 +77,8 @@ sqlite3* open_like_product(const std::string& path) {
     throw std::runtime_error("cannot open " + path);
   }
   sqlite3_exec(connection, "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
+  const std::string map_size = "PRAGMA mmap_size = " + std::to_string(kMemoryMapBytes);
+  sqlite3_exec(connection, map_size.c_str(), nullptr, nullptr, nullptr);
   register_floor_functions(connection);
   return connection;
 }
@@ -133,6 +149,9 @@ std::vector<int64_t> FloorPlanner::similar_lookup(std::string_view text, Stateme
       return ids;
     }
   }
+  if (folded.size() <= kNeighbourQueryMaxBytes && has_neighbour_table()) {
+    return neighbour_lookup(folded, plan);
+  }
   // What the scan finds, with the real distance; the floor then scans with
   // the no-op in its place.
   PlanStep scan{"select distinct id, lexem from lexem where similar(inflection, ?) < 2",
@@ -141,6 +160,53 @@ std::vector<int64_t> FloorPlanner::similar_lookup(std::string_view text, Stateme
   ids = run_ids(scan);
   scan.sql = "select distinct id, lexem from lexem where orzu_noop(inflection, ?) < 2";
   plan.steps.push_back(std::move(scan));
+  return ids;
+}
+
+bool FloorPlanner::has_neighbour_table() {
+  if (neighbour_table_ == -1) neighbour_table_ = has_valid_neighbour_table(connection_) ? 1 : 0;
+  return neighbour_table_ == 1;
+}
+
+std::vector<int64_t> FloorPlanner::neighbour_lookup(const std::string& folded,
+                                                    StatementPlan& plan) {
+  plan.steps.push_back({"select 1 from lexem_neighbour_valid", {}, {ColumnKind::integer}});
+  plan.steps.push_back(
+      {"explain query plan select distinct id, lexem from lexem where similar(inflection, ?) < 2",
+       {},
+       {ColumnKind::unread, ColumnKind::unread, ColumnKind::unread, ColumnKind::text}});
+  plan.steps.push_back({"pragma index_xinfo('lexem_by_lexem')",
+                        {},
+                        {ColumnKind::unread, ColumnKind::unread, ColumnKind::text,
+                         ColumnKind::integer, ColumnKind::text, ColumnKind::integer}});
+  std::vector<std::string> forms;
+  for (const std::string& key : neighbour_keys(folded)) {
+    PlanStep step{"select inflection from lexem_neighbour where neighbour_key = ?",
+                  {key},
+                  {ColumnKind::text}};
+    run_step(connection_, step, [&](sqlite3_stmt* statement) {
+      std::string form = column_text(statement, 0);
+      if (edit_distance(form, folded) < 2) forms.push_back(std::move(form));
+    });
+    plan.steps.push_back(std::move(step));
+  }
+  std::sort(forms.begin(), forms.end());
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  // The pairs (headword, id) in the headword index's order, each once.
+  std::vector<std::pair<std::string, int64_t>> pairs;
+  for (const std::string& form : forms) {
+    PlanStep step{"select rowid, id, lexem from lexem where inflection = ?",
+                  {form},
+                  {ColumnKind::integer, ColumnKind::integer, ColumnKind::text}};
+    run_step(connection_, step, [&](sqlite3_stmt* statement) {
+      pairs.emplace_back(column_text(statement, 2), sqlite3_column_int64(statement, 1));
+    });
+    plan.steps.push_back(std::move(step));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  std::vector<int64_t> ids;
+  for (const auto& pair : pairs) ids.push_back(pair.second);
   return ids;
 }
 

@@ -13,7 +13,11 @@
 // Two deliberate differences from the product's own work: the scan of the
 // approximate look-up calls the no-op function `orzu_noop` in place of
 // `similar` (its floor is the scan itself, whatever the distance costs), and
-// nothing is formatted, ranked or joined.
+// nothing is formatted, ranked or joined. A short approximate look-up on a
+// database with a valid neighbour table takes the table's statements (its
+// probe, the scan's plan, the key look-ups and the rows of the forms within
+// one edit), as the product does on a database whose scan uses the headword
+// index.
 //
 // Options are the defaults of the search request except the two switches
 // below. The planner borrows a connection with the product's SQL functions
@@ -58,6 +62,8 @@ class FloorPlanner {
   Lookup simple_headwords(std::string_view query, StatementPlan& plan);
   Lookup similar_headwords(std::string_view query, StatementPlan& plan, bool& probed);
   std::vector<int64_t> similar_lookup(std::string_view text, StatementPlan& plan, bool& probed);
+  std::vector<int64_t> neighbour_lookup(const std::string& folded, StatementPlan& plan);
+  bool has_neighbour_table();
   std::size_t definitions_for(const std::vector<int64_t>& lexeme_ids, StatementPlan& plan);
 
   // Runs one step now and returns its rows' first columns as integers,
@@ -65,14 +71,20 @@ class FloorPlanner {
   std::vector<int64_t> run_ids(const PlanStep& step);
 
   sqlite3* connection_;
+  int neighbour_table_ = -1;  // not yet asked, 0 no, 1 yes
 };
+
+// Whether the database holds a neighbour table that is valid (see
+// tools/dictionary_builder/neighbour_table.h).
+bool has_valid_neighbour_table(sqlite3* connection);
 
 // The product's functions (`regex`, `similar`) and the floor's `orzu_noop`,
 // which takes two arguments and returns 2 without looking at them.
 void register_floor_functions(sqlite3* connection);
 
-// Opens the database as the product does: read-only, the same page cache,
-// the same functions (and `orzu_noop`). Throws when it cannot be opened.
+// Opens the database as the product does: read-only, the same page cache and
+// memory mapping, the same functions (and `orzu_noop`); no statement cache
+// and no busy timeout. Throws when it cannot be opened.
 sqlite3* open_like_product(const std::string& path);
 
 }  // namespace orzu::bench

@@ -23,6 +23,7 @@
 #include "bench/component_client.h"
 #include "bench/floor_plans.h"
 #include "bench/latency.h"
+#include "bench/memory_probe.h"
 #include "bench/probe_words.h"
 #include "bench/report_table.h"
 #include "bench/statement_plan.h"
@@ -38,6 +39,11 @@ struct CommandLine {
   double seconds = 1.0;
   std::string only;  // measure only the kinds whose name holds this text
   bool skip_threads = false;
+  std::vector<int> memory_objects{1, 2, 4, 8};
+  bool skip_memory = false;
+  // The child's side of a memory measurement (memory_probe.h).
+  int memory_probe = 0;
+  std::string workload;
 };
 
 struct RequestKind {
@@ -46,6 +52,7 @@ struct RequestKind {
   SearchSwitches switches;
   bool dictionaries = false;          // get_dictionaries instead of search
   bool new_object = false;            // a new object for every call
+  bool without_neighbours = false;    // on the copy without the neighbour table
   std::vector<PlannedRequest> plans;  // one per text
 };
 
@@ -74,7 +81,8 @@ int64_t count_rows(sqlite3* connection, const char* table) {
   return rows;
 }
 
-std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanner& planner) {
+std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanner& planner,
+                                            FloorPlanner& planner_without, bool neighbour_table) {
   const SearchSwitches plain{};
   const SearchSwitches fallback{true, false};
   const SearchSwitches in_bodies{false, true};
@@ -92,6 +100,12 @@ std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanne
   kinds.push_back(kind("exact miss", words.exact_misses, plain));
   kinds.push_back(kind("hit after retry without diacritics", words.retry_hits, plain));
   kinds.push_back(kind("approximate, scan (4 letters)", words.scan_typos, fallback));
+  kinds.back().without_neighbours = true;
+  if (neighbour_table) {
+    kinds.push_back(kind("approximate, neighbour table (4 letters)", words.scan_typos, fallback));
+    kinds.push_back(
+        kind("approximate, neighbour table (2-4 letters)", words.short_typos, fallback));
+  }
   kinds.push_back(kind("approximate, trigram (longer)", words.trigram_typos, fallback));
   kinds.push_back(kind("in definitions: one word", words.one_words, in_bodies));
   kinds.push_back(kind("in definitions: two words", words.word_pairs, in_bodies));
@@ -102,13 +116,14 @@ std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanne
   kinds.push_back(kind("first request of a new object", words.exact_hits, plain));
   kinds.back().new_object = true;
   for (RequestKind& kind : kinds) {
+    FloorPlanner& on = kind.without_neighbours ? planner_without : planner;
     for (const std::string& text : kind.texts) {
       if (kind.dictionaries) {
-        kind.plans.push_back(planner.source_list());
+        kind.plans.push_back(on.source_list());
       } else if (kind.switches.search_definitions) {
-        kind.plans.push_back(planner.definition_text_search(text));
+        kind.plans.push_back(on.definition_text_search(text));
       } else {
-        kind.plans.push_back(planner.headword_search(text, kind.switches.similar_fallback));
+        kind.plans.push_back(on.headword_search(text, kind.switches.similar_fallback));
       }
     }
   }
@@ -175,15 +190,33 @@ LatencySummary measure_floor(BareRunner& runner, const std::string& db, const Re
       budget);
 }
 
+// The databases of a run: the one named, and the one without the neighbour
+// table (a copy, or the same file when it has no table).
+struct Databases {
+  std::string with_neighbours;
+  std::string without_neighbours;
+};
+
 void measure_requests(const CommandLine& options, const std::vector<RequestKind>& kinds,
-                      sqlite3* floor_connection, ReportTable& table) {
+                      const Databases& databases, sqlite3* floor_connection,
+                      sqlite3* floor_without, ReportTable& table) {
   table.add_row({"request", "items", "median", "p99", "calls/s", "floor median", "floor p99",
                  "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction"});
-  const ComponentClient client;
-  BareRunner runner(floor_connection);
+  const ComponentClient main_client;
+  main_client.get_dictionaries();  // opens the named file
+  set_database_path(databases.without_neighbours);
+  const ComponentClient client_without;
+  client_without.get_dictionaries();
+  set_database_path(databases.with_neighbours);
+  BareRunner main_runner(floor_connection);
+  BareRunner runner_without(floor_without);
   for (const RequestKind& kind : kinds) {
     if (kind.name.find(options.only) == std::string::npos) continue;
     std::cerr << "measuring: " << kind.name << "\n";
+    const ComponentClient& client = kind.without_neighbours ? client_without : main_client;
+    BareRunner& runner = kind.without_neighbours ? runner_without : main_runner;
+    const std::string& db =
+        kind.without_neighbours ? databases.without_neighbours : databases.with_neighbours;
     // Warm both sides with every text once, and check the answers.
     const int mismatches = check_answers(client, kind);
     for (const PlannedRequest& planned : kind.plans) {
@@ -197,19 +230,16 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
     budget.max_calls = options.quick ? 3 : 200000;
 
     const LatencySummary product = measure_product(client, kind, budget);
-    const LatencySummary floor =
-        measure_floor(runner, options.db, kind, RunMode::prepared_once, budget);
+    const LatencySummary floor = measure_floor(runner, db, kind, RunMode::prepared_once, budget);
     std::string prepared = "-";
     std::string transaction = "-";
     if (!kind.new_object) {
       Budget variant = budget;
       variant.seconds = budget.seconds / 2;
       prepared = format_duration(
-          measure_floor(runner, options.db, kind, RunMode::prepare_per_call, variant)
-              .median_seconds);
-      transaction =
-          format_duration(measure_floor(runner, options.db, kind, RunMode::one_transaction, variant)
-                              .median_seconds);
+          measure_floor(runner, db, kind, RunMode::prepare_per_call, variant).median_seconds);
+      transaction = format_duration(
+          measure_floor(runner, db, kind, RunMode::one_transaction, variant).median_seconds);
     }
     double items = 0;
     for (const PlannedRequest& planned : kind.plans)
@@ -307,37 +337,170 @@ void measure_concurrency(const CommandLine& options, const RequestKind& hits, Re
   if (failures > 0) std::cerr << "note: " << failures << " calls failed during the thread runs\n";
 }
 
+// A copy of a dictionary without its neighbour table, beside it, removed when
+// the run ends; the pages the table took show what it adds to the file.
+class CopyWithoutNeighbours {
+ public:
+  explicit CopyWithoutNeighbours(const std::string& original)
+      : path_(original + ".without-neighbours") {
+    std::filesystem::copy_file(original, path_, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(connection);
+      throw std::runtime_error("cannot open the copy " + path_);
+    }
+    const Connection owner(connection);
+    const int64_t free_before = pragma_value(connection, "freelist_count");
+    char* message = nullptr;
+    if (sqlite3_exec(connection,
+                     "DROP TRIGGER lexem_neighbour_stale_after_insert;"
+                     "DROP TRIGGER lexem_neighbour_stale_after_update;"
+                     "DROP TRIGGER lexem_neighbour_stale_after_delete;"
+                     "DROP TABLE lexem_neighbour; DROP TABLE lexem_neighbour_valid;",
+                     nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string text = message != nullptr ? message : "?";
+      sqlite3_free(message);
+      throw std::runtime_error("cannot drop the neighbour table of the copy: " + text);
+    }
+    table_bytes_ = (pragma_value(connection, "freelist_count") - free_before) *
+                   pragma_value(connection, "page_size");
+  }
+  ~CopyWithoutNeighbours() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  CopyWithoutNeighbours(const CopyWithoutNeighbours&) = delete;
+  CopyWithoutNeighbours& operator=(const CopyWithoutNeighbours&) = delete;
+
+  const std::string& path() const { return path_; }
+  int64_t table_bytes() const { return table_bytes_; }
+
+ private:
+  static int64_t pragma_value(sqlite3* connection, const char* name) {
+    sqlite3_stmt* statement = prepare_or_throw(connection, std::string("PRAGMA ") + name);
+    const int64_t value =
+        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return value;
+  }
+
+  std::string path_;
+  int64_t table_bytes_ = 0;
+};
+
+std::vector<WorkloadCall> mixed_workload(const ProbeWords& words, bool quick) {
+  std::vector<WorkloadCall> workload;
+  const auto add = [&](const std::vector<std::string>& texts, std::size_t at_most,
+                       SearchSwitches switches) {
+    for (std::size_t i = 0; i < texts.size() && i < at_most; ++i) {
+      workload.push_back({texts[i], switches, false});
+    }
+  };
+  const std::size_t few = quick ? 1 : 2;
+  add(words.exact_hits, 64, {});
+  add(words.exact_misses, 64, {});
+  add(words.retry_hits, 64, {});
+  add(words.scan_typos, few, {true, false});
+  add(words.short_typos, 16, {true, false});
+  add(words.trigram_typos, few, {true, false});
+  add(words.one_words, 16, {false, true});
+  add(words.word_pairs, 8, {false, true});
+  add({words.common_word}, 1, {false, true});
+  workload.push_back({"", {}, true});
+  return workload;
+}
+
+void measure_memory(const CommandLine& options, const std::string& program,
+                    const std::string& database, const ProbeWords& words, ReportTable& table) {
+  table.add_section(
+      "Private memory of several objects after a mixed workload (each object: exact hits and "
+      "misses, retries, scans, short and trigram misspellings, searches in definitions with "
+      "the common word, the source list; in a process of its own; MiB)");
+  table.add_row({"objects", "private resident", "above the process", "per object",
+                 "against 1 object", "file pages mapped"});
+  const std::vector<WorkloadCall> workload = mixed_workload(words, options.quick);
+  double one_object = 0;
+  for (int objects : options.memory_objects) {
+    std::cerr << "measuring: memory of " << objects << " objects\n";
+    const MemoryFigures figures = measure_memory_in_child(program, database, workload, objects);
+    const double mib = 1.0 / 1024;
+    const double anon = static_cast<double>(figures.anon_kib) * mib;
+    const double above = static_cast<double>(figures.anon_kib - figures.base_anon_kib) * mib;
+    if (one_object == 0) one_object = anon;
+    char cells[5][32];
+    std::snprintf(cells[0], sizeof cells[0], "%.1f", anon);
+    std::snprintf(cells[1], sizeof cells[1], "%.1f", above);
+    std::snprintf(cells[2], sizeof cells[2], "%.2f", above / objects);
+    std::snprintf(cells[3], sizeof cells[3], "%.2fx", anon / one_object);
+    std::snprintf(cells[4], sizeof cells[4], "%.1f", static_cast<double>(figures.file_kib) * mib);
+    table.add_row({std::to_string(objects), cells[0], cells[1], cells[2], cells[3], cells[4]});
+  }
+}
+
 int run(const CommandLine& options) {
+  if (options.memory_probe > 0) {
+    return run_memory_probe(options.db, options.workload, options.memory_probe);
+  }
   if (!std::filesystem::exists(options.db)) {
     std::cerr << "orzu-bench: no database at " << options.db << "\n";
     return 1;
   }
   set_database_path(options.db);
   const Connection floor_connection(open_like_product(options.db));
+  const bool neighbour_table = has_valid_neighbour_table(floor_connection.get());
+  std::unique_ptr<CopyWithoutNeighbours> copy;
+  if (neighbour_table) {
+    std::cerr << "copying the dictionary without its neighbour table\n";
+    copy = std::make_unique<CopyWithoutNeighbours>(options.db);
+  }
+  const Databases databases{options.db, copy ? copy->path() : options.db};
+  const Connection floor_without(open_like_product(databases.without_neighbours));
 
   std::cout << "orzu-bench on " << options.db << ": " << count_rows(floor_connection.get(), "lexem")
             << " forms, " << count_rows(floor_connection.get(), "definition") << " definitions, "
-            << count_rows(floor_connection.get(), "defindex") << " word positions\n"
-            << "machine: " << std::thread::hardware_concurrency() << " threads, " << cpu_model()
+            << count_rows(floor_connection.get(), "defindex") << " word positions\n";
+  const auto file_bytes = static_cast<double>(std::filesystem::file_size(options.db));
+  if (copy) {
+    char share[160];
+    std::snprintf(share, sizeof share,
+                  "neighbour table: %lld keys, %.1f MiB of the file's %.1f MiB (%.2f %%)\n",
+                  static_cast<long long>(count_rows(floor_connection.get(), "lexem_neighbour")),
+                  static_cast<double>(copy->table_bytes()) / 1048576.0, file_bytes / 1048576.0,
+                  100.0 * static_cast<double>(copy->table_bytes()) / file_bytes);
+    std::cout << share;
+  } else {
+    std::cout << "neighbour table: none in this dictionary\n";
+  }
+  std::cout << "machine: " << std::thread::hardware_concurrency() << " threads, " << cpu_model()
             << "; SQLite " << sqlite3_libversion() << (options.quick ? "; quick run" : "") << "\n";
 
   std::cerr << "choosing probe words\n";
   const ProbeWords words = choose_probe_words(floor_connection.get(), options.quick ? 8 : 64);
   std::cerr << "planning the floors\n";
   FloorPlanner planner(floor_connection.get());
-  const std::vector<RequestKind> kinds = make_request_kinds(words, planner);
+  FloorPlanner planner_without(floor_without.get());
+  const std::vector<RequestKind> kinds =
+      make_request_kinds(words, planner, planner_without, neighbour_table);
 
   ReportTable table;
-  measure_requests(options, kinds, floor_connection.get(), table);
+  measure_requests(options, kinds, databases, floor_connection.get(), floor_without.get(), table);
   if (!options.skip_threads) measure_concurrency(options, kinds.front(), table);
+  if (!options.skip_memory) {
+    measure_memory(options, std::filesystem::read_symlink("/proc/self/exe").string(),
+                   databases.without_neighbours, words, table);
+  }
   std::cout << '\n';
   table.print(std::cout);
   std::cout << "\nfloor: the request's SQL statements with the same parameters, stepped bare "
                "through SQLite in this process (prepared once); the approximate scan's floor "
                "calls a no-op function in place of the distance. ratio: median over floor "
                "median. items: answer items per call (definitions, or dictionary lines), on "
-               "average. (!): the "
-               "product's answer did not match the floor's statements.\n";
+               "average. (!): the product's answer did not match the floor's statements. "
+               "scan: measured on a copy of the dictionary without the neighbour table. "
+               "memory: measured on that copy (so that the scans run), after giving the heap's "
+               "free memory back; private resident is the process's anonymous memory (RssAnon), "
+               "file pages mapped its resident file-backed memory (RssFile), shared with every "
+               "other reader of the file.\n";
   return 0;
 }
 
@@ -346,6 +509,8 @@ int run(const CommandLine& options) {
 
 int main(int argc, char** argv) {
   orzu::bench::CommandLine options;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (cores > options.threads.back()) options.threads.push_back(cores);
   CLI::App app{
       "Times the component's requests against their floor: the same SQL statements "
       "stepped bare through SQLite."};
@@ -358,6 +523,14 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--only", options.only, "measure only the requests whose name holds this text");
   app.add_flag("--skip-threads", options.skip_threads, "leave out the runs with several threads");
+  app.add_option("--memory-objects", options.memory_objects,
+                 "object counts of the memory measurements")
+      ->delimiter(',')
+      ->capture_default_str();
+  app.add_flag("--skip-memory", options.skip_memory, "leave out the memory measurements");
+  // The child's side of a memory measurement; not for people.
+  app.add_option("--memory-probe", options.memory_probe)->group("");
+  app.add_option("--workload", options.workload)->group("");
   CLI11_PARSE(app, argc, argv);
   try {
     return orzu::bench::run(options);

@@ -233,6 +233,7 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   words.exact_misses = chooser.exact_misses(words.exact_hits);
   words.retry_hits = chooser.retry_hits(count);
   words.scan_typos = chooser.typos(std::min<std::size_t>(count, 8), 4, 4);
+  words.short_typos = chooser.typos(count, 2, 4);
   words.trigram_typos = chooser.typos(std::min<std::size_t>(count, 16), 9, 14);
 
   // Frequent words: the first is the common word, the ones around rank 1000
@@ -252,6 +253,7 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   require(words.exact_misses, "exact misses");
   require(words.retry_hits, "hits after the retry without diacritics");
   require(words.scan_typos, "four-letter misspellings");
+  require(words.short_typos, "short misspellings");
   require(words.trigram_typos, "longer misspellings");
   require(words.one_words, "single words");
   require(words.word_pairs, "word pairs");

@@ -9,7 +9,9 @@
 //   retry_hits        texts with diacritics that match no form as written
 //                     but match one once the diacritics are dropped;
 //   scan_typos        four-letter texts one letter away from a form (the
-//                     approximate look-up scans for them);
+//                     approximate look-up scans for them, or asks the
+//                     neighbour table);
+//   short_typos       the same of two to four letters, more of them;
 //   trigram_typos     longer texts one letter away from a form (the
 //                     approximate look-up asks the trigram index);
 //   one_words         single words of middling frequency in the bodies;
@@ -35,6 +37,7 @@ struct ProbeWords {
   std::vector<std::string> exact_misses;
   std::vector<std::string> retry_hits;
   std::vector<std::string> scan_typos;
+  std::vector<std::string> short_typos;
   std::vector<std::string> trigram_typos;
   std::vector<std::string> one_words;
   std::vector<std::string> word_pairs;

@@ -20,16 +20,23 @@ std::string formatted(const char* format, double value) {
 }  // namespace
 
 void ReportTable::print(std::ostream& out) const {
+  // Each section (the rows up to the next heading) aligns its own columns.
   std::vector<std::size_t> widths;
-  for (const auto& row : rows_) {
-    if (row.size() < 2) continue;
-    widths.resize(std::max(widths.size(), row.size()), 0);
-    for (std::size_t i = 0; i < row.size(); ++i)
-      widths[i] = std::max(widths[i], display_width(row[i]));
-  }
-  for (const auto& row : rows_) {
+  auto measure_section = [&](std::size_t first) {
+    widths.clear();
+    for (std::size_t r = first; r < rows_.size() && rows_[r].size() >= 2; ++r) {
+      const auto& row = rows_[r];
+      widths.resize(std::max(widths.size(), row.size()), 0);
+      for (std::size_t i = 0; i < row.size(); ++i)
+        widths[i] = std::max(widths[i], display_width(row[i]));
+    }
+  };
+  measure_section(0);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const auto& row = rows_[r];
     if (row.size() < 2) {
       out << '\n' << (row.empty() ? "" : row[0]) << '\n';
+      measure_section(r + 1);
       continue;
     }
     for (std::size_t i = 0; i < row.size(); ++i) {

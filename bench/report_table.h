@@ -1,8 +1,8 @@
 // ReportTable: the benchmark's one table, as aligned plain text.
 //
 // Rows of cells; a row of one cell is a section heading. Column widths
-// follow the widest cell; the first column is aligned left, the others
-// right. Also the number formats the table uses.
+// follow the widest cell of their section; the first column is aligned left,
+// the others right. Also the number formats the table uses.
 #pragma once
 
 #include <ostream>

@@ -14,4 +14,4 @@ fi
 
 mkdir -p "$work"
 "$generator" --quiet --force --scale 0.01 --seed 1 --out "$work/small.orzu"
-"$bench" --quick --threads 1,2 --db "$work/small.orzu"
+"$bench" --quick --threads 1,2 --memory-objects 1,2 --db "$work/small.orzu"
