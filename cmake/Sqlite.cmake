@@ -89,6 +89,11 @@ target_compile_definitions(orzu_sqlite PRIVATE ${ORZU_SQLITE_DEFINITIONS})
 set_target_properties(orzu_sqlite PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 11)
 # Third-party code: keep our warning flags and the sanitizers' noise away from it.
 target_compile_options(orzu_sqlite PRIVATE -w)
+# Inside libvelmoraorzu.so, which exports only its own interface, SQLite's
+# calls between its public functions need not allow for interposition.
+if(NOT WIN32)
+  target_compile_options(orzu_sqlite PRIVATE -fno-semantic-interposition)
+endif()
 if(NOT WIN32)
   find_package(Threads REQUIRED)
   target_link_libraries(orzu_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

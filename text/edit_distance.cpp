@@ -9,6 +9,10 @@
 
 #include "text/utf8_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // How the distance is computed. After the common prefix and suffix are set
 // aside (they never change the distance), a shorter text of at most 64 code
 // points is the pattern of a bit-parallel algorithm, one machine word per
@@ -247,6 +251,9 @@ struct ShortText {
       first = second = gather(text.data(), size);
       second_offset = 0;
     }
+#if defined(__SSE2__)
+    both = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+#endif
   }
 
   bool is_ascii() const { return ((first | second) & 0x8080808080808080) == 0; }
@@ -262,10 +269,22 @@ struct ShortText {
   }
 
   // The positions of the text at which the byte stands (bit i for byte i).
+  // With SSE2 both words are compared at once, one bit per byte coming
+  // straight out of the comparison.
   uint64_t positions_of(unsigned char byte) const {
+#if defined(__SSE2__)
+    const auto equal = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(both, _mm_set1_epi8(static_cast<char>(byte)))));
+    return ((equal & 0xFF) | (uint64_t{equal >> 8} << second_offset)) & valid;
+#else
     const uint64_t pattern = 0x0101010101010101 * byte;
     return (zero_bytes(first ^ pattern) | (zero_bytes(second ^ pattern) << second_offset)) & valid;
+#endif
   }
+
+#if defined(__SSE2__)
+  __m128i both;  // first in the low eight bytes, second in the high eight
+#endif
 };
 
 // A short ASCII text as the pattern against a query of few distinct ASCII

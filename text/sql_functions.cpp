@@ -49,34 +49,35 @@ std::optional<std::string_view> text_unless_null(sqlite3_value* value) {
   return std::string_view{text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-// The second argument is the statement's bound query, the same on every row
-// of a scan: its prepared form is kept as the argument's auxiliary data,
-// which SQLite holds for as long as the argument stays constant.
-int32_t similar_distance(sqlite3_context* context, std::string_view text, std::string_view query) {
-  const auto* kept = static_cast<const EditDistanceQuery*>(sqlite3_get_auxdata(context, 1));
-  if (kept != nullptr && kept->text() == query) return kept->distance_to(text);
-  auto prepared = std::make_unique<EditDistanceQuery>(query);
-  const int32_t distance = prepared->distance_to(text);
-  // SQLite may destroy the data at once (out of memory), so it is not used
-  // after this call.
-  sqlite3_set_auxdata(context, 1, prepared.release(), destroy_query);
-  return distance;
-}
-
-// Runs on every row of the approximate scan: each argument is read once.
+// Runs on every row of the approximate scan. The second argument is the
+// statement's bound query, the same on every row: its prepared form is kept
+// as the argument's auxiliary data. SQLite keeps that data only while the
+// argument stays what it was when the data was set (a constant argument,
+// until the statement is reset), and drops it after the call for an argument
+// that may change from row to row; so kept data stands for the argument, and
+// the argument is not read again (it was not NULL then, and is not now).
 void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
   if (argc != 2) {
     sqlite3_result_int(context, kSimilarOfNull);
     return;
   }
   const std::optional<std::string_view> text = text_unless_null(argv[0]);
+  const auto* kept = static_cast<const EditDistanceQuery*>(sqlite3_get_auxdata(context, 1));
+  if (kept != nullptr) {
+    sqlite3_result_int(context, text ? kept->distance_to(*text) : kSimilarOfNull);
+    return;
+  }
   const std::optional<std::string_view> query = text_unless_null(argv[1]);
   if (!text || !query) {
     sqlite3_result_int(context, kSimilarOfNull);
     return;
   }
   try {
-    sqlite3_result_int(context, similar_distance(context, *text, *query));
+    auto prepared = std::make_unique<EditDistanceQuery>(*query);
+    sqlite3_result_int(context, prepared->distance_to(*text));
+    // SQLite may destroy the data at once (out of memory), so it is not used
+    // after this call.
+    sqlite3_set_auxdata(context, 1, prepared.release(), destroy_query);
   } catch (const std::exception&) {
     // Only memory can run out here; no exception may cross SQLite's frames.
     sqlite3_result_error_nomem(context);

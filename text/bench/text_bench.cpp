@@ -3,7 +3,9 @@
 // computes for every scanned headword.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/definition_formatter.h"
 #include "text/diacritic_variants.h"
@@ -77,6 +79,29 @@ void BM_EditDistanceQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditDistanceQuery);
+
+// The approximate scan: a four-letter query measured against headwords of
+// every length, as the scan meets them (ASCII forms of 2 to 16 letters).
+void BM_EditDistanceQueryOverForms(benchmark::State& state) {
+  const EditDistanceQuery query("cqsa");
+  std::vector<std::string> forms;
+  uint32_t seed = 1;
+  for (int i = 0; i < 4096; ++i) {
+    std::string form;
+    seed = seed * 1103515245 + 12345;
+    const std::size_t length = 2 + (seed >> 16) % 15;
+    for (std::size_t k = 0; k < length; ++k) {
+      seed = seed * 1103515245 + 12345;
+      form.push_back(static_cast<char>('a' + (seed >> 16) % 26));
+    }
+    forms.push_back(std::move(form));
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(query.distance_to(forms[i++ & 4095]));
+  }
+}
+BENCHMARK(BM_EditDistanceQueryOverForms);
 
 }  // namespace
 }  // namespace orzu

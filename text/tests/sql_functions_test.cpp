@@ -99,5 +99,17 @@ TEST_F(SqlFunctions, SimilarScansWithABoundQuery) {
   }
 }
 
+// A second argument that changes from row to row is read on every row.
+TEST_F(SqlFunctions, SimilarWithAQueryFromEachRow) {
+  exec(
+      "create table pair(a, b);"
+      "insert into pair values ('casa', 'casa'), ('casa', 'masă'), ('ab', 'ba'), ('x', NULL),"
+      " (NULL, 'x'), ('lupta', 'lupte'), ('', 'abc');");
+  StatementHandle statement = prepare_statement(
+      connection_, "select group_concat(similar(a, b), ',') from (select * from pair order by rowid)");
+  ASSERT_TRUE(statement.step_row());
+  EXPECT_EQ(statement.column_text(0), "0,2,2,999,999,1,3");
+}
+
 }  // namespace
 }  // namespace orzu
