@@ -239,7 +239,8 @@ std::optional<Synonym> Cleaner::clean_synonym(std::string_view written,
   if (changed) ++counts_.markup_residue;
   std::vector<std::string> labels;
   read_labels(text, labels);
-  text = join_print_hyphens(remove_stress_accents(text));
+  // Hyphens first: 'rec-tificáre' is known only once it is whole.
+  text = remove_stress_accents(join_print_hyphens(text));
   if (text.empty()) {
     if (labels.empty()) {
       ++counts_.garbage_synonyms;

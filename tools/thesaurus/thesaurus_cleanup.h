@@ -17,17 +17,17 @@
 //      hold a label (labels.h) become the synonym's labels, in order; a
 //      synonym that is only labels ('(local)' before 'deasupra') gives them
 //      to the next synonym of the meaning.
-//   4. Stress accents: a word with an acute or grave accent on a vowel
-//      ('confírmat') loses the accents when the word without them is a known
-//      word or the word has Romanian letters with diacritics ('înălțá');
-//      otherwise (a foreign name, 'carré') it is left as written.
-//   5. Print hyphens: a hyphen between two runs of at least two letters is
+//   4. Print hyphens: a hyphen between two runs of at least two letters is
 //      removed when the joined word is a hunspell form and the hyphenated one
 //      is not (a headword would not do: the glued headwords of
 //      thesaurus_dictionary.h would glue real compounds together)
 //      ('anun-țare', 're-marca'); a compound that does not join into a known
 //      word ('soare-apune', 'bun-simț') keeps its hyphen, and so does a
 //      clitic ('a-l', 'dându-i'), whose runs are too short or unknown.
+//   5. Stress accents: a word with an acute or grave accent on a vowel
+//      ('confírmat') loses the accents when the word without them is a known
+//      word or the word has Romanian letters with diacritics ('înălțá');
+//      otherwise (a foreign name, 'carré') it is left as written.
 //   6. Garbage synonyms: empty after the rules above, without a single word
 //      character ('; ', '='), or the bare name of a part of speech ('conj',
 //      'interj'), are dropped.
@@ -111,10 +111,9 @@ class Cleaner {
   // Every usage label read so far: abbreviation -> description.
   const std::map<std::string, std::string>& labels() const { return labels_; }
 
-  // Rules 4 and 5 on one text, for the tests and for other texts of the
-  // entry.
-  std::string remove_stress_accents(std::string_view text);
+  // Rules 4 and 5 on one text.
   std::string join_print_hyphens(std::string_view text);
+  std::string remove_stress_accents(std::string_view text);
 
  private:
   std::optional<Synonym> clean_synonym(std::string_view written, std::vector<std::string>& pending);

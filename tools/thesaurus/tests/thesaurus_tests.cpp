@@ -153,9 +153,9 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
   EXPECT_EQ(c.broken_labels, 2u);            // '(la    )', '(mai ales la    )'
   EXPECT_EQ(c.usage_labels, 7u);
   EXPECT_EQ(c.labels_moved, 1u);             // '(rar)' to 'doini'
-  EXPECT_EQ(c.stress_accents, 1u);           // 'plăcútă'
+  EXPECT_EQ(c.stress_accents, 1u);           // 'plă-cútă', once it is whole
   EXPECT_EQ(c.stress_accents_kept, 1u);      // 'carré'
-  EXPECT_EQ(c.print_hyphens, 1u);            // 'plă-cut'
+  EXPECT_EQ(c.print_hyphens, 2u);            // 'plă-cut', 'plă-cútă'
   EXPECT_EQ(c.hyphens_kept, 2u);             // 'bun-simț', 'a-l'
   EXPECT_EQ(c.garbage_synonyms, 4u);         // ';', 'conj', '(la    )    ', ''
   EXPECT_EQ(c.repeated_synonyms, 2u);        // 'arătos' again, the headword 'frumos'
@@ -169,7 +169,7 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
   EXPECT_EQ(counts.lexemes_with_hunspell_forms, 3u);
   EXPECT_EQ(counts.forms, 13u);
   EXPECT_EQ(counts.abbreviations, 9u);
-  EXPECT_THAT(describe(counts), HasSubstr("  print hyphens removed: 1\n"));
+  EXPECT_THAT(describe(counts), HasSubstr("  print hyphens removed: 2\n"));
 }
 
 TEST(ThesaurusDictionary, GivesEachLexemeTheHunspellFormsOfItsPartOfSpeech) {
