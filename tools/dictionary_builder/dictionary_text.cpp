@@ -1,11 +1,13 @@
 #include "tools/dictionary_builder/dictionary_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +19,7 @@ namespace {
 struct Location {
   const std::string* file = nullptr;
   std::size_t line = 0;
+  std::size_t input = 0;  // which input, counted from 0
 
   std::string prefix() const { return *file + ":" + std::to_string(line) + ": "; }
 };
@@ -174,7 +177,7 @@ class Parser {
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
     section_ = nullptr;
     next_allowed_ = 0;
-    Location where{&input.name, 0};
+    Location where{&input.name, 0, inputs_read_++};
     while (!content.empty()) {
       const std::size_t end = content.find('\n');
       std::string_view line = content.substr(0, end);
@@ -188,6 +191,12 @@ class Parser {
   DictionaryText finish() {
     resolve_abbreviation_sources();
     resolve_definitions();
+    // The references are checked after the reading: put their warnings in
+    // their places among the others.
+    std::stable_sort(warnings_.list.begin(), warnings_.list.end(),
+                     [](const TextWarning& a, const TextWarning& b) {
+                       return std::tie(a.input, a.line) < std::tie(b.input, b.line);
+                     });
     if (!problems_.empty()) throw TextFormatError(problems_.take());
     return std::move(dictionary_);
   }
@@ -260,8 +269,9 @@ class Parser {
       ++warnings_.allowed;
       return;
     }
-    warnings_.add(kind, where.prefix() + "warning: " + what + " [" +
-                            std::string(warning_kind_name(kind)) + "]");
+    warnings_.add(TextWarning{
+        kind, where.prefix() + "warning: " + what + " [" + std::string(warning_kind_name(kind)) + "]",
+        where.input, where.line});
   }
 
   void read_section_header(std::string_view line, const Location& where) {
@@ -369,7 +379,7 @@ class Parser {
       if (const auto character = unmatchable_character(form.inflection_dia)) {
         warn(WarningKind::unmatchable_form, allowed_, where,
              "form '" + std::string(written) + "' of " + name + " holds " + *character +
-                 ", which a look-up never sends: no search can match it");
+                 ", which a look-up never sends: only an explicit engine query can reach it");
       }
       lexeme.forms.push_back(std::move(form));
     }
@@ -485,6 +495,7 @@ class Parser {
   DictionaryText dictionary_;
   ProblemList problems_;
   TextWarnings warnings_;
+  std::size_t inputs_read_ = 0;
   AllowedKinds allowed_ = 0;       // for the record line being read
   AllowedKinds next_allowed_ = 0;  // from "allow" comments, for the next record
   const SectionFormat* section_ = nullptr;

@@ -74,9 +74,9 @@ uint64_t TextWarnings::total() const {
   return sum;
 }
 
-void TextWarnings::add(WarningKind kind, std::string message) {
-  ++counts[static_cast<std::size_t>(kind)];
-  list.push_back(TextWarning{kind, std::move(message)});
+void TextWarnings::add(TextWarning warning) {
+  ++counts[static_cast<std::size_t>(warning.kind)];
+  list.push_back(std::move(warning));
 }
 
 std::string describe(const TextWarnings& warnings) {

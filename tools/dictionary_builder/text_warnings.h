@@ -52,16 +52,18 @@ std::optional<WarningKind> warning_kind_from_name(std::string_view name);
 
 struct TextWarning {
   WarningKind kind;
-  std::string message;  // "file:line: warning: what"
+  std::string message;     // "file:line: warning: what"
+  std::size_t input = 0;   // which input, counted from 0
+  std::size_t line = 0;
 };
 
 struct TextWarnings {
-  std::vector<TextWarning> list;  // in the order found
+  std::vector<TextWarning> list;  // in the order of the inputs and their lines
   std::array<uint64_t, kWarningKindCount> counts{};
   uint64_t allowed = 0;  // findings that an "allow" comment silenced
 
   uint64_t total() const;
-  void add(WarningKind kind, std::string message);
+  void add(TextWarning warning);
 };
 
 // "no warnings", or "3 warnings (2 duplicate forms, 1 unlisted abbreviation)",

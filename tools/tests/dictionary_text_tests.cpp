@@ -188,11 +188,11 @@ TEST(DictionaryText, WarnsAtTheLineOfEachFindingAndCountsEachKind) {
        WarningKind::duplicate_form},
       {"2 | de-a | de-a, dea",
        {"d.txt:9: warning: form 'de-a' of lexeme 2 holds a hyphen, which a look-up never sends: "
-        "no search can match it [unmatchable-form]"},
+        "only an explicit engine query can reach it [unmatchable-form]"},
        WarningKind::unmatchable_form},
       {"2 | a fi | a fi, fi",
        {"d.txt:9: warning: form 'a fi' of lexeme 2 holds a blank, which a look-up never sends: "
-        "no search can match it [unmatchable-form]"},
+        "only an explicit engine query can reach it [unmatchable-form]"},
        WarningKind::unmatchable_form},
       {"2 | masă | mese, mesele",
        {"d.txt:9: warning: headword 'masă' of lexeme 2 is not among its forms "
