@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
-#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -230,17 +230,22 @@ class Parser {
     const auto fields = split_fields(line, section_->fields);
     if (!fields) {
       problems_.add(where, "expected " + std::to_string(section_->fields) +
-                               " fields separated by '|' (" + std::string(section_->layout) +
-                               ")");
+                               " fields separated by '|' (" + std::string(section_->layout) + ")");
       return;
     }
     switch (section_->section) {
-      case Section::sources: return read_source(*fields, where);
-      case Section::users: return read_user(*fields, where);
-      case Section::abbreviations: return read_abbreviation(*fields, where);
-      case Section::lexemes: return read_lexeme(*fields, where);
-      case Section::definitions: return read_definition(*fields, where);
-      case Section::none: return;
+      case Section::sources:
+        return read_source(*fields, where);
+      case Section::users:
+        return read_user(*fields, where);
+      case Section::abbreviations:
+        return read_abbreviation(*fields, where);
+      case Section::lexemes:
+        return read_lexeme(*fields, where);
+      case Section::definitions:
+        return read_definition(*fields, where);
+      case Section::none:
+        return;
     }
   }
 
@@ -252,11 +257,11 @@ class Parser {
       if (!kind) {
         std::string known;
         for (std::size_t k = 0; k < kWarningKindCount; ++k) {
-          known += (k == 0 ? "" : ", ") +
-                   std::string(warning_kind_name(static_cast<WarningKind>(k)));
+          known +=
+              (k == 0 ? "" : ", ") + std::string(warning_kind_name(static_cast<WarningKind>(k)));
         }
-        problems_.add(where, "unknown warning '" + std::string(name) + "' to allow; the kinds are " +
-                                 known);
+        problems_.add(
+            where, "unknown warning '" + std::string(name) + "' to allow; the kinds are " + known);
         continue;
       }
       next_allowed_ |= bit_of(*kind);
@@ -270,7 +275,8 @@ class Parser {
       return;
     }
     warnings_.add(TextWarning{
-        kind, where.prefix() + "warning: " + what + " [" + std::string(warning_kind_name(kind)) + "]",
+        kind,
+        where.prefix() + "warning: " + what + " [" + std::string(warning_kind_name(kind)) + "]",
         where.input, where.line});
   }
 
@@ -309,8 +315,8 @@ class Parser {
   // Records the first definition of an identifier; false (and a problem) for
   // a repeat.
   template <typename Key>
-  bool first_definition(std::map<Key, std::size_t>& seen, const Key& key,
-                        const std::string& what, const Location& where) {
+  bool first_definition(std::map<Key, std::size_t>& seen, const Key& key, const std::string& what,
+                        const Location& where) {
     const auto [found, inserted] = seen.emplace(key, where.line);
     if (!inserted) {
       problems_.add(where, what + " is already defined at line " + std::to_string(found->second));
@@ -523,8 +529,7 @@ std::string join_lines(const std::vector<std::string>& messages) {
 TextFormatError::TextFormatError(std::vector<std::string> messages)
     : std::runtime_error(join_lines(messages)), messages_(std::move(messages)) {}
 
-DictionaryText parse_dictionary_text(std::span<const TextInput> inputs,
-                                     TextWarnings* warnings) {
+DictionaryText parse_dictionary_text(std::span<const TextInput> inputs, TextWarnings* warnings) {
   Parser parser;
   const auto hand_over_warnings = [&] {
     if (warnings != nullptr) *warnings = std::move(parser.warnings());

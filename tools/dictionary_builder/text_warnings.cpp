@@ -81,8 +81,8 @@ void TextWarnings::add(TextWarning warning) {
 
 std::string describe(const TextWarnings& warnings) {
   const uint64_t total = warnings.total();
-  std::string text = total == 0 ? "no warnings"
-                                : std::to_string(total) + (total == 1 ? " warning" : " warnings");
+  std::string text =
+      total == 0 ? "no warnings" : std::to_string(total) + (total == 1 ? " warning" : " warnings");
   std::string parts;
   for (const KindName& entry : kKindNames) {
     const uint64_t count = warnings.counts[static_cast<std::size_t>(entry.kind)];
@@ -103,7 +103,8 @@ std::vector<std::string> unbalanced_markup(std::string_view body) {
     }
   }
   std::size_t lone = 0;
-  scan_hashes(body, [](std::string_view) {}, [&lone] { ++lone; });
+  scan_hashes(
+      body, [](std::string_view) {}, [&lone] { ++lone; });
   if (lone > 0) problems.push_back("a '#' without a partner on its line");
   for (std::size_t k = 0; k + 1 < body.size(); ++k) {
     if ((body[k] == '^' || body[k] == '_') && body[k + 1] == '{' &&

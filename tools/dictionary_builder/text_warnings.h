@@ -52,8 +52,8 @@ std::optional<WarningKind> warning_kind_from_name(std::string_view name);
 
 struct TextWarning {
   WarningKind kind;
-  std::string message;     // "file:line: warning: what"
-  std::size_t input = 0;   // which input, counted from 0
+  std::string message;    // "file:line: warning: what"
+  std::size_t input = 0;  // which input, counted from 0
   std::size_t line = 0;
 };
 

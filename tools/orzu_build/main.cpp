@@ -69,9 +69,9 @@ void print_text_counts(const DictionaryText& dictionary, const TextWarnings& war
   std::fprintf(stderr,
                "orzu-build: the text is well formed: %zu sources, %zu users, %zu abbreviations, "
                "%zu lexemes (%zu forms), %zu definitions; %s\n",
-               dictionary.sources.size(), dictionary.users.size(),
-               dictionary.abbreviations.size(), dictionary.lexemes.size(), forms,
-               dictionary.definitions.size(), describe(warnings).c_str());
+               dictionary.sources.size(), dictionary.users.size(), dictionary.abbreviations.size(),
+               dictionary.lexemes.size(), forms, dictionary.definitions.size(),
+               describe(warnings).c_str());
 }
 
 // Lists the first warnings; the summary gives the counts of all.

@@ -164,12 +164,12 @@ std::optional<PartOfSpeech> part_of_speech(std::string_view word) {
     PartOfSpeech part;
   };
   static constexpr Name kNames[] = {
-      {"subst", {"s.", "substantiv"}},    {"s", {"s.", "substantiv"}},
-      {"adj", {"adj.", "adjectiv"}},      {"adi", {"adj.", "adjectiv"}},
-      {"verb", {"vb.", "verb"}},          {"vb", {"vb.", "verb"}},
-      {"adv", {"adv.", "adverb"}},        {"interj", {"interj.", "interjecție"}},
-      {"pron", {"pron.", "pronume"}},     {"prep", {"prep.", "prepoziție"}},
-      {"conj", {"conj.", "conjuncție"}},  {"num", {"num.", "numeral"}},
+      {"subst", {"s.", "substantiv"}},   {"s", {"s.", "substantiv"}},
+      {"adj", {"adj.", "adjectiv"}},     {"adi", {"adj.", "adjectiv"}},
+      {"verb", {"vb.", "verb"}},         {"vb", {"vb.", "verb"}},
+      {"adv", {"adv.", "adverb"}},       {"interj", {"interj.", "interjecție"}},
+      {"pron", {"pron.", "pronume"}},    {"prep", {"prep.", "prepoziție"}},
+      {"conj", {"conj.", "conjuncție"}}, {"num", {"num.", "numeral"}},
   };
   for (const Name& name : kNames) {
     if (name.written == word) return name.part;
@@ -191,9 +191,9 @@ std::optional<UsageLabel> usage_label(std::string_view text) {
         read.entry->description.empty() ? read.entry->written : read.entry->description;
     if (after_direction && !read.entry->genitive.empty()) description = read.entry->genitive;
     const std::string_view word = read.entry->written;
-    after_direction = word.size() > 2 && word.substr(word.size() - 2) == "ul" &&
-                      (word.find("nord") == 0 || word.find("sud") == 0 || word == "estul" ||
-                       word == "vestul");
+    after_direction =
+        word.size() > 2 && word.substr(word.size() - 2) == "ul" &&
+        (word.find("nord") == 0 || word.find("sud") == 0 || word == "estul" || word == "vestul");
     if (!label.abbreviation.empty()) {
       label.abbreviation += ' ';
       label.description += ' ';

@@ -66,8 +66,8 @@ int run(const CommandLine& command) {
   }
   fs::rename(partial, output);
   if (!command.quiet) {
-    std::fprintf(stderr, "orzu-thesaurus: %s from %s and %s\n%sin %.1f s\n",
-                 command.output.c_str(), command.thesaurus.c_str(), command.dic.c_str(),
+    std::fprintf(stderr, "orzu-thesaurus: %s from %s and %s\n%sin %.1f s\n", command.output.c_str(),
+                 command.thesaurus.c_str(), command.dic.c_str(),
                  orzu::thesaurus::describe(dictionary.counts).c_str(), seconds_since(start));
   }
   return 0;

@@ -22,18 +22,40 @@ std::string_view trim(std::string_view text) {
 // The vowel under a stress accent, or 0 when the code point is none.
 char32_t unaccented_vowel(char32_t cp) {
   switch (cp) {
-    case U'á': case U'à': return U'a';
-    case U'é': case U'è': return U'e';
-    case U'í': case U'ì': return U'i';
-    case U'ó': case U'ò': return U'o';
-    case U'ú': case U'ù': return U'u';
-    case U'ý': return U'y';
-    case U'Á': case U'À': return U'A';
-    case U'É': case U'È': return U'E';
-    case U'Í': case U'Ì': return U'I';
-    case U'Ó': case U'Ò': return U'O';
-    case U'Ú': case U'Ù': return U'U';
-    default: return 0;
+    case U'á':
+    case U'à':
+      return U'a';
+    case U'é':
+    case U'è':
+      return U'e';
+    case U'í':
+    case U'ì':
+      return U'i';
+    case U'ó':
+    case U'ò':
+      return U'o';
+    case U'ú':
+    case U'ù':
+      return U'u';
+    case U'ý':
+      return U'y';
+    case U'Á':
+    case U'À':
+      return U'A';
+    case U'É':
+    case U'È':
+      return U'E';
+    case U'Í':
+    case U'Ì':
+      return U'I';
+    case U'Ó':
+    case U'Ò':
+      return U'O';
+    case U'Ú':
+    case U'Ù':
+      return U'U';
+    default:
+      return 0;
   }
 }
 
@@ -41,8 +63,20 @@ bool is_combining_accent(char32_t cp) { return cp == 0x0301 || cp == 0x0300; }
 
 bool is_romanian_letter_with_diacritic(char32_t cp) {
   switch (cp) {
-    case U'ă': case U'â': case U'î': case U'ș': case U'ț': case U'ş': case U'ţ':
-    case U'Ă': case U'Â': case U'Î': case U'Ș': case U'Ț': case U'Ş': case U'Ţ':
+    case U'ă':
+    case U'â':
+    case U'î':
+    case U'ș':
+    case U'ț':
+    case U'ş':
+    case U'ţ':
+    case U'Ă':
+    case U'Â':
+    case U'Î':
+    case U'Ș':
+    case U'Ț':
+    case U'Ş':
+    case U'Ţ':
       return true;
     default:
       return false;
@@ -129,7 +163,8 @@ std::string remove_markup_residue(std::string_view text, bool& changed) {
 std::string Cleaner::remove_stress_accents(std::string_view text) {
   CodePoints points = utf8_decode(text);
   bool any_accent = false;
-  for (char32_t cp : points) any_accent = any_accent || unaccented_vowel(cp) || is_combining_accent(cp);
+  for (char32_t cp : points)
+    any_accent = any_accent || unaccented_vowel(cp) || is_combining_accent(cp);
   if (!any_accent) return std::string(text);
 
   CodePoints out;

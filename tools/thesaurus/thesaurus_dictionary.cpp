@@ -48,7 +48,8 @@ bool has_verb_flags(const StemEntry& entry) {
 
 // The prefix that unmunch put before a form of `entry`: one of the .aff
 // prefixes when the rest of the form is a form of the entry too.
-std::string_view added_prefix(std::string_view form, const std::unordered_set<std::string_view>& forms) {
+std::string_view added_prefix(std::string_view form,
+                              const std::unordered_set<std::string_view>& forms) {
   for (std::string_view prefix : {"auto", "re", "ne"}) {
     if (form.size() > prefix.size() && form.substr(0, prefix.size()) == prefix &&
         forms.contains(form.substr(prefix.size()))) {
@@ -165,7 +166,7 @@ ConvertedDictionary convert_thesaurus(const Thesaurus& thesaurus, const WordList
   Cleaner cleaner(known, counts.cleanup);
   std::vector<PendingLexeme> lexemes;
   std::map<std::pair<std::string, std::string>, std::size_t> lexeme_of;  // (headword, pos)
-  std::unordered_map<std::string, std::string> spaced_spelling;  // glued -> as written
+  std::unordered_map<std::string, std::string> spaced_spelling;          // glued -> as written
   for (const ThesaurusEntry& entry : thesaurus.entries) {
     ++counts.entries;
     counts.meanings += entry.meanings.size();
@@ -186,8 +187,8 @@ ConvertedDictionary convert_thesaurus(const Thesaurus& thesaurus, const WordList
       }
       const std::string part =
           clean.part_of_speech ? std::string(clean.part_of_speech->abbreviation) : "";
-      const auto [found, added] = lexeme_of.emplace(std::make_pair(entry.headword, part),
-                                                    lexemes.size());
+      const auto [found, added] =
+          lexeme_of.emplace(std::make_pair(entry.headword, part), lexemes.size());
       if (added) lexemes.push_back(PendingLexeme{entry.headword, clean.part_of_speech, {}});
       lexemes[found->second].meanings.push_back(std::move(clean));
     }
@@ -235,8 +236,8 @@ ConvertedDictionary convert_thesaurus(const Thesaurus& thesaurus, const WordList
 
   for (std::string_view abbreviation : parts_used) {
     // The descriptions come from the same table as the abbreviations.
-    for (std::string_view word : {"subst", "adj", "verb", "adv", "interj", "pron", "prep", "conj",
-                                  "num"}) {
+    for (std::string_view word :
+         {"subst", "adj", "verb", "adv", "interj", "pron", "prep", "conj", "num"}) {
       const auto part = part_of_speech(word);
       if (part && part->abbreviation == abbreviation) {
         result.abbreviations.emplace_back(abbreviation, part->description);

@@ -97,8 +97,7 @@ Thesaurus read_thesaurus(std::string_view content, const std::string& name) {
     std::size_t count = 0;
     const char* digits = bar == std::string_view::npos ? nullptr : line.data() + bar + 1;
     const char* end = line.data() + line.size();
-    if (digits == nullptr || digits == end ||
-        std::from_chars(digits, end, count).ptr != end) {
+    if (digits == nullptr || digits == end || std::from_chars(digits, end, count).ptr != end) {
       reader.fail("expected an entry line 'headword|number of meanings'");
     }
     ThesaurusEntry entry{reader.number(), std::string(line.substr(0, bar)), {}};

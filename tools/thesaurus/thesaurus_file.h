@@ -26,7 +26,7 @@ namespace orzu::thesaurus {
 
 struct ThesaurusMeaning {
   std::size_t line = 0;
-  std::string part_of_speech;  // the first field, as written ("(adj)", "s    ", ...)
+  std::string part_of_speech;         // the first field, as written ("(adj)", "s    ", ...)
   std::vector<std::string> synonyms;  // the further fields, as written
 };
 

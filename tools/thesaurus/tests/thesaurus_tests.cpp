@@ -135,7 +135,8 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
                           "bun-simț",
                           "@FRUMOS@ #adj.# (~ de lemn.), plăcut",
                           "@FRUMOS@ #adj.# #pl.# mândru, #Transilv.# mândrean"));
-  EXPECT_THAT(bodies_of(dictionary, 2), ElementsAre("@CÂNTA@ #vb.# a-l cânta, #rar# doini, fredona"));
+  EXPECT_THAT(bodies_of(dictionary, 2),
+              ElementsAre("@CÂNTA@ #vb.# a-l cânta, #rar# doini, fredona"));
   EXPECT_THAT(bodies_of(dictionary, 3),
               ElementsAre("@CASĂ@ #s.# locuință, #prin nordul Mold.# hodaie",
                           "@CASĂ@ #s.# #reg.# căsoaie, vitamina B, carré"));
@@ -152,18 +153,18 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
   EXPECT_EQ(c.markup_residue, 5u);           // '\\~ $', '*', ';', 'B_', '= astru'
   EXPECT_EQ(c.broken_labels, 2u);            // '(la    )', '(mai ales la    )'
   EXPECT_EQ(c.usage_labels, 7u);
-  EXPECT_EQ(c.labels_moved, 1u);             // '(rar)' to 'doini'
-  EXPECT_EQ(c.stress_accents, 1u);           // 'plă-cútă', once it is whole
-  EXPECT_EQ(c.stress_accents_kept, 1u);      // 'carré'
-  EXPECT_EQ(c.print_hyphens, 2u);            // 'plă-cut', 'plă-cútă'
-  EXPECT_EQ(c.hyphens_kept, 2u);             // 'bun-simț', 'a-l'
-  EXPECT_EQ(c.garbage_synonyms, 4u);         // ';', 'conj', '(la    )    ', ''
-  EXPECT_EQ(c.repeated_synonyms, 2u);        // 'arătos' again, the headword 'frumos'
-  EXPECT_EQ(c.empty_meanings, 1u);           // 'gol'
-  EXPECT_EQ(counts.repeated_meanings, 1u);   // the third meaning of 'casă'
+  EXPECT_EQ(c.labels_moved, 1u);            // '(rar)' to 'doini'
+  EXPECT_EQ(c.stress_accents, 1u);          // 'plă-cútă', once it is whole
+  EXPECT_EQ(c.stress_accents_kept, 1u);     // 'carré'
+  EXPECT_EQ(c.print_hyphens, 2u);           // 'plă-cut', 'plă-cútă'
+  EXPECT_EQ(c.hyphens_kept, 2u);            // 'bun-simț', 'a-l'
+  EXPECT_EQ(c.garbage_synonyms, 4u);        // ';', 'conj', '(la    )    ', ''
+  EXPECT_EQ(c.repeated_synonyms, 2u);       // 'arătos' again, the headword 'frumos'
+  EXPECT_EQ(c.empty_meanings, 1u);          // 'gol'
+  EXPECT_EQ(counts.repeated_meanings, 1u);  // the third meaning of 'casă'
   EXPECT_EQ(counts.headwords_not_words, 1u);
   EXPECT_EQ(counts.entries_left_empty, 1u);
-  EXPECT_EQ(counts.glued_headwords, 1u);     // 'lunănouă', shown as 'lună nouă'
+  EXPECT_EQ(counts.glued_headwords, 1u);  // 'lunănouă', shown as 'lună nouă'
   EXPECT_EQ(counts.lexemes, 6u);
   EXPECT_EQ(counts.definitions, 9u);
   EXPECT_EQ(counts.lexemes_with_hunspell_forms, 3u);
@@ -199,10 +200,10 @@ TEST(ThesaurusDictionary, WritesATextThatBuildsWithoutWarnings) {
   for (const builder::AbbreviationRecord& record : parsed.abbreviations) {
     abbreviations.push_back(record.abbrev + " = " + record.description);
   }
-  EXPECT_THAT(abbreviations,
-              ElementsAre("adj. = adjectiv", "s. = substantiv", "vb. = verb", "Transilv. = Transilvania",
-                          "pl. = plural", "prin nordul Mold. = prin nordul Moldovei", "rar = rar",
-                          "reg. = regional", "înv. și reg. = învechit și regional"));
+  EXPECT_THAT(abbreviations, ElementsAre("adj. = adjectiv", "s. = substantiv", "vb. = verb",
+                                         "Transilv. = Transilvania", "pl. = plural",
+                                         "prin nordul Mold. = prin nordul Moldovei", "rar = rar",
+                                         "reg. = regional", "înv. și reg. = învechit și regional"));
 }
 
 TEST(ThesaurusDictionary, WritesHeadwordsInCapitals) {
