@@ -60,6 +60,18 @@ constexpr LabelWord kLabelWords[] = {
     {"GEOGR.", "geografie", Kind::abbreviation},
     {"LINGV.", "lingvistică", Kind::abbreviation},
     {"MIL.", "militar", Kind::abbreviation},
+    {"MAR.", "marină", Kind::abbreviation},
+    {"PICT.", "pictură", Kind::abbreviation},
+    {"GEOL.", "geologie", Kind::abbreviation},
+    {"MIN.", "mineralogie", Kind::abbreviation},
+    {"BIOL.", "biologie", Kind::abbreviation},
+    {"CONT.", "contabilitate", Kind::abbreviation},
+    {"LIT.", "literatură", Kind::abbreviation},
+    {"FON.", "fonetică", Kind::abbreviation},
+    {"ASTRON.", "astronomie", Kind::abbreviation},
+    {"SILV.", "silvicultură", Kind::abbreviation},
+    {"Bis.", "bisericesc", Kind::abbreviation},
+    {"țig.", "țigănism", Kind::abbreviation},
     // words that stand for themselves
     {"rar", "", Kind::word},
     {"astăzi", "", Kind::word},
@@ -113,7 +125,17 @@ constexpr LabelWord kLabelWords[] = {
     {"ales", "", Kind::connector},
 };
 
+// Misspellings of label words, read as the words they stand for.
+struct Alias {
+  std::string_view misspelt;
+  std::string_view written;
+};
+constexpr Alias kAliases[] = {{"si", "și"}, {"pop", "pop."}, {"fam", "fam."}};
+
 const LabelWord* find_label_word(std::string_view written) {
+  for (const Alias& alias : kAliases) {
+    if (alias.misspelt == written) written = alias.written;
+  }
   for (const LabelWord& word : kLabelWords) {
     if (word.written == written) return &word;
   }

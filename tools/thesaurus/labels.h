@@ -32,7 +32,8 @@ struct PartOfSpeech {
 std::optional<PartOfSpeech> part_of_speech(std::string_view word);
 
 // A usage label in its written form, blanks collapsed: nothing when the text
-// is not a label. "Tran-silv." is read as "Transilv." (a print hyphen).
+// is not a label. "Tran-silv." is read as "Transilv." (a print hyphen), and
+// the misspellings 'si', 'pop' and 'fam' as 'și', 'pop.' and 'fam.'.
 struct UsageLabel {
   std::string abbreviation;  // "înv. și reg."
   std::string description;   // "învechit și regional"

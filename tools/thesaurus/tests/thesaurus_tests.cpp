@@ -96,6 +96,7 @@ TEST(Labels, ReadsUsageLabelsAndPartsOfSpeech) {
       {"Mold., Bucov. și Transilv.", "Mold., Bucov. și Transilv.",
        "Moldova, Bucovina și Transilvania"},
       {"Tran-silv.", "Transilv.", "Transilvania"},
+      {"pop si fam.", "pop. și fam.", "popular și familiar"},
       {"astăzi rar", "astăzi rar", "astăzi rar"},
       {"se", nullptr, nullptr},
       {"Allium vineale", nullptr, nullptr},
