@@ -134,7 +134,9 @@ TEST(DatabasePath, PathFromModuleDirectory) {
     const std::optional<std::u16string> path =
         path_from_module_directory(c.module_file_name, c.relative_path, u'/');
     ASSERT_EQ(path.has_value(), c.expected.has_value());
-    if (path.has_value()) EXPECT_EQ(utf16_to_utf8(*path), utf16_to_utf8(*c.expected));
+    if (path.has_value()) {
+      EXPECT_EQ(utf16_to_utf8(*path), utf16_to_utf8(*c.expected));
+    }
   }
 }
 
