@@ -97,6 +97,16 @@ orzu="$root/$ORZU_BINDIR/orzu"
 check_equal "orzu loads the installed library" "$(readlink -f "$library")" "$(loaded_library "$orzu")"
 check_equal "installed orzu search casă" "$reference" "$("$orzu" search casă)"
 "$root/$ORZU_BINDIR/orzu-build" --help >/dev/null || fail "installed orzu-build --help"
+# The command's own version, once it has --version (the command line's work
+# adds it): the version of the package, like the SONAME's and the .pc's.
+if "$orzu" --version >/dev/null 2>&1; then
+  case "$("$orzu" --version)" in
+    *"$ORZU_VERSION"*) ;;
+    *) fail "orzu --version does not say $ORZU_VERSION" ;;
+  esac
+else
+  echo "(orzu has no --version yet)"
+fi
 
 # --- 3. two C programs --------------------------------------------------------
 echo "=== a C program through pkg-config"
