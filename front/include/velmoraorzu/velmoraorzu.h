@@ -13,13 +13,9 @@
  * database that could not be opened is not tried again by that object (the
  * answer is the stored message), while a new object tries again.
  *
- * The database file (found when an object opens its database): the
- * environment variable "VELMORAORZU_DB_PATH" when it is set and not empty;
- * otherwise the file "orzu" in the directory that holds libvelmoraorzu.so,
- * when there is one; otherwise the installed dictionary,
- * <prefix>/share/velmoraorzu/orzu, found from the library's own directory
- * (so a moved or staged prefix finds its own copy). When none is there, the
- * open-error answer names the file beside the library.
+ * The database file: the environment variable "VELMORAORZU_DB_PATH" when it
+ * is set and not empty (read when an object opens its database), otherwise
+ * the file "orzu" in the directory that holds libvelmoraorzu.so.
  *
  * Texts are UTF-8 and NUL-terminated. Ill-formed UTF-8 is read leniently,
  * never rejected.

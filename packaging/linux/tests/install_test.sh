@@ -20,7 +20,8 @@
 #    library. The installed orzu-build writes the other dictionary.
 # 5. The same build installed with --prefix elsewhere: its velmoraorzu.pc
 #    names that prefix and its `orzu` answers.
-# 6. One version in the SONAME, the .pc and the package's version file.
+# 6. One version in the SONAME, the .pc, the package's version file, and (once
+#    they exist) velmoraorzu_version() and `orzu --version`.
 set -euo pipefail
 
 build="$1"
@@ -165,6 +166,15 @@ check_equal "relocated orzu search casă" "$reference" "$("$relocated/$ORZU_BIND
 check_equal "velmoraorzu.pc of the staged install" \
   "prefix=$ORZU_PREFIX|Version: $ORZU_VERSION" \
   "$(grep -e '^prefix=' -e '^Version:' "$lib/pkgconfig/velmoraorzu.pc" | paste -sd '|')"
+# What the library says at run time, once it exports velmoraorzu_version
+# (the C interface's work adds it).
+if nm -D --defined-only "$library" | grep -qw velmoraorzu_version; then
+  "$ORZU_CC" -std=c99 -Wall -Wextra -Wpedantic -Werror "$ORZU_TESTS_DIR/consumer/version.c" \
+    -I"$root/$ORZU_INCLUDEDIR" -L"$lib" -lvelmoraorzu -o "$work/version"
+  check_equal "velmoraorzu_version()" "$ORZU_VERSION" "$(LD_LIBRARY_PATH="$lib" "$work/version")"
+else
+  echo "(the library has no velmoraorzu_version yet)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
