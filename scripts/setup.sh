@@ -4,8 +4,10 @@
 #
 #   scripts/setup.sh linux   compilers and libraries for the native build
 #   scripts/setup.sh all     also MinGW-w64 and Wine (32- and 64-bit) for the
-#                            Windows builds and their tests, and the word
-#                            lists of the realistic-dictionary generator
+#                            Windows builds and their tests, wixl and
+#                            msitools for the Windows Installer package, and
+#                            the word lists of the realistic-dictionary
+#                            generator
 #
 # The SQLite amalgamation is fetched by the build itself (once, hash-checked,
 # cached in ~/.cache/velmora-orzu).
@@ -16,7 +18,7 @@ profile="${1:-all}"
 linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-                  binutils-mingw-w64-i686 wine wine64 wine32:i386)
+                  binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools)
 generator_packages=(hunspell-ro hunspell-tools)
 
 case "$profile" in

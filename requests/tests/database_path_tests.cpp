@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "requests/database_path.h"
 #include "requests/utf16.h"
@@ -49,6 +50,47 @@ TEST(DatabasePath, EnvironmentValueOrModuleDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(utf16_to_utf8(database_path(c.inputs)), utf16_to_utf8(c.expected));
+  }
+}
+
+// An installation names its dictionary elsewhere (the MSI puts one copy for
+// both bitnesses in a folder of its own): it is used only when neither the
+// variable nor a file beside the library says otherwise.
+TEST(DatabasePath, InstalledValueWhenNothingLiesBesideTheLibrary) {
+  const std::u16string windows_module = u"C:\\Program Files\\Velmora\\VelmoraOrzuCom.dll";
+  const std::u16string beside = u"C:\\Program Files\\Velmora\\orzu";
+  const std::u16string installed = u"C:\\Program Files\\Velmora ORZU\\Dictionary\\orzu";
+  struct Case {
+    const char* name;
+    std::optional<std::u16string> environment_value;
+    std::optional<std::u16string> installed_value;
+    bool file_beside_library;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"installed, nothing beside", std::nullopt, installed, false, installed},
+      {"installed, a file beside", std::nullopt, installed, true, beside},
+      {"installed, variable set", u"D:\\ro.db", installed, false, u"D:\\ro.db"},
+      {"installed, variable empty", u"", installed, false, installed},
+      {"installed empty", std::nullopt, u"", false, beside},
+      {"not installed", std::nullopt, std::nullopt, false, beside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> asked;
+    DatabasePathInputs inputs{windows_module, c.environment_value, kWindowsEnvironmentLimit,
+                              u'\\', c.installed_value};
+    inputs.file_exists = [&](const std::u16string& path) {
+      asked.push_back(path);
+      return c.file_beside_library;
+    };
+    EXPECT_EQ(utf16_to_utf8(database_path(inputs)), utf16_to_utf8(c.expected));
+    // Only the file beside the library is ever looked for, and only when
+    // there is an installed value to weigh it against.
+    for (const std::u16string& path : asked) EXPECT_EQ(utf16_to_utf8(path), utf16_to_utf8(beside));
+    const bool weighed = c.installed_value.has_value() && !c.installed_value->empty() &&
+                         !(c.environment_value.has_value() && !c.environment_value->empty());
+    EXPECT_EQ(asked.size(), weighed ? 1u : 0u);
   }
 }
 
