@@ -16,7 +16,12 @@ TEST(DatabasePath, EnvironmentValueOrModuleDirectory) {
   const std::u16string units_260(260, u'x');
   struct Case {
     const char* name;
-    DatabasePathInputs inputs;
+    struct {
+      std::u16string module_file_name;
+      std::optional<std::u16string> environment_value;
+      std::size_t environment_limit;
+      char16_t separator;
+    } inputs;
     std::u16string expected;
   };
   const Case cases[] = {
@@ -49,7 +54,12 @@ TEST(DatabasePath, EnvironmentValueOrModuleDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(utf16_to_utf8(database_path(c.inputs)), utf16_to_utf8(c.expected));
+    DatabasePathInputs inputs;
+    inputs.module_file_name = c.inputs.module_file_name;
+    inputs.environment_value = c.inputs.environment_value;
+    inputs.environment_limit = c.inputs.environment_limit;
+    inputs.separator = c.inputs.separator;
+    EXPECT_EQ(utf16_to_utf8(database_path(inputs)), utf16_to_utf8(c.expected));
   }
 }
 
@@ -78,8 +88,12 @@ TEST(DatabasePath, InstalledValueWhenNothingLiesBesideTheLibrary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::u16string> asked;
-    DatabasePathInputs inputs{windows_module, c.environment_value, kWindowsEnvironmentLimit,
-                              u'\\', c.installed_value};
+    DatabasePathInputs inputs;
+    inputs.module_file_name = windows_module;
+    inputs.environment_value = c.environment_value;
+    inputs.environment_limit = kWindowsEnvironmentLimit;
+    inputs.separator = u'\\';
+    inputs.installed_value = c.installed_value;
     inputs.file_exists = [&](const std::u16string& path) {
       asked.push_back(path);
       return c.file_beside_library;
