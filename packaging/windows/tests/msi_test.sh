@@ -99,7 +99,7 @@ msiexec() {
   log_count=$((log_count + 1))
   msiexec_log="$work/msiexec-$log_count.log"
   msiexec_status=0
-  run64 'C:\windows\system32\msiexec.exe' "$@" /qn /l*v "$(windows_path "$msiexec_log")" ||
+  run64 'C:\windows\system32\msiexec.exe' "$@" /qn '/l*v' "$(windows_path "$msiexec_log")" ||
     msiexec_status=$?
 }
 

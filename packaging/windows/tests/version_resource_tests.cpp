@@ -18,8 +18,7 @@ struct PackagedDll {
 };
 
 const PackagedDll kDlls[] = {
-    {"x86-64", ORZU_DLL64_PATH,
-     L"Velmora ORZU Romanian dictionary automation component (x86-64)"},
+    {"x86-64", ORZU_DLL64_PATH, L"Velmora ORZU Romanian dictionary automation component (x86-64)"},
     {"x86", ORZU_DLL32_PATH, L"Velmora ORZU Romanian dictionary automation component (x86)"},
 };
 
@@ -71,17 +70,14 @@ TEST(VersionResource, BothDllsCarryTheProjectVersion) {
       const wchar_t* name;
       std::wstring expected;
     } strings[] = {
-        {L"CompanyName", L"Velmora"},
-        {L"ProductName", L"Velmora ORZU"},
-        {L"FileDescription", dll.description},
-        {L"FileVersion", ORZU_VERSION_TEXT},
-        {L"ProductVersion", ORZU_VERSION_TEXT},
-        {L"OriginalFilename", L"VelmoraOrzuCom.dll"},
+        {L"CompanyName", L"Velmora"},           {L"ProductName", L"Velmora ORZU"},
+        {L"FileDescription", dll.description},  {L"FileVersion", ORZU_VERSION_TEXT},
+        {L"ProductVersion", ORZU_VERSION_TEXT}, {L"OriginalFilename", L"VelmoraOrzuCom.dll"},
         {L"InternalName", L"VelmoraOrzuCom"},
     };
     for (const auto& string : strings) {
-      EXPECT_EQ(string_value(info, string.name), string.expected) << std::string(
-          string.name, string.name + wcslen(string.name));
+      EXPECT_EQ(string_value(info, string.name), string.expected)
+          << std::string(string.name, string.name + wcslen(string.name));
     }
   }
 }
