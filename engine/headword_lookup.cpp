@@ -1,23 +1,21 @@
 // The headword look-ups: which lexemes a text names, by equality, by a LIKE
 // pattern or by a regular expression, and the choice between the forms with
 // and without diacritics.
+#include <cassert>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/prefix_range.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
+#include "text/ascii.h"
 #include "text/letters.h"
 #include "text/utf8.h"
 
 namespace orzu {
 namespace {
-
-bool is_ascii_letter(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
 
 // Appends one match per row; the first step that brings no row ends the
 // reading, an error included.
@@ -60,6 +58,7 @@ std::string_view letter_prefix(std::string_view text) {
 }
 
 std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
+  assert(letter_prefix(prefix).size() == prefix.size());
   std::string bound(prefix);
   for (std::size_t i = bound.size(); i-- > 0;) {
     if (bound[i] == 'z') {

@@ -131,8 +131,7 @@ class PatternSizeEstimate {
   std::vector<Group> groups_;
 };
 
-bool search_with(std::string_view subject, std::string_view pattern,
-                 std::regex::flag_type flags) {
+bool search_with(std::string_view subject, std::string_view pattern, std::regex::flag_type flags) {
   const std::regex expression(pattern.begin(), pattern.end(), flags);
   return std::regex_search(subject.begin(), subject.end(), expression);
 }

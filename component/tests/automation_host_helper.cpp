@@ -26,8 +26,8 @@
 
 namespace {
 
-using orzu::testing::class_trees_present;
-using orzu::testing::registration_differences;
+using orzu::test::class_trees_present;
+using orzu::test::registration_differences;
 
 // Quotes one argument for CommandLineToArgvW-style parsing.
 std::wstring quoted(const std::wstring& argument) {

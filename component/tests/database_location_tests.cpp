@@ -11,7 +11,7 @@
 #include "component/tests/component_client.h"
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 constexpr wchar_t kDatabaseVariable[] = L"VELMORAORZU_DB_PATH";
@@ -172,4 +172,4 @@ TEST(DatabaseLocation, InstalledSettingWhenNothingLiesBesideTheLibrary) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
-#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -202,17 +202,22 @@ class Parser {
     const auto fields = split_fields(line, section_->fields);
     if (!fields) {
       problems_.add(where, "expected " + std::to_string(section_->fields) +
-                               " fields separated by '|' (" + std::string(section_->layout) +
-                               ")");
+                               " fields separated by '|' (" + std::string(section_->layout) + ")");
       return;
     }
     switch (section_->section) {
-      case Section::sources: return read_source(*fields, where);
-      case Section::users: return read_user(*fields, where);
-      case Section::abbreviations: return read_abbreviation(*fields, where);
-      case Section::lexemes: return read_lexeme(*fields, where);
-      case Section::definitions: return read_definition(*fields, where);
-      case Section::none: return;
+      case Section::sources:
+        return read_source(*fields, where);
+      case Section::users:
+        return read_user(*fields, where);
+      case Section::abbreviations:
+        return read_abbreviation(*fields, where);
+      case Section::lexemes:
+        return read_lexeme(*fields, where);
+      case Section::definitions:
+        return read_definition(*fields, where);
+      case Section::none:
+        return;
     }
   }
 
@@ -251,8 +256,8 @@ class Parser {
   // Records the first definition of an identifier; false (and a problem) for
   // a repeat.
   template <typename Key>
-  bool first_definition(std::map<Key, std::size_t>& seen, const Key& key,
-                        const std::string& what, const Location& where) {
+  bool first_definition(std::map<Key, std::size_t>& seen, const Key& key, const std::string& what,
+                        const Location& where) {
     const auto [found, inserted] = seen.emplace(key, where.line);
     if (!inserted) {
       problems_.add(where, what + " is already defined at line " + std::to_string(found->second));

@@ -57,9 +57,8 @@ void print_text_counts(const DictionaryText& dictionary) {
   std::fprintf(stderr,
                "orzu-build: the text is well formed: %zu sources, %zu users, %zu abbreviations, "
                "%zu lexemes (%zu forms), %zu definitions\n",
-               dictionary.sources.size(), dictionary.users.size(),
-               dictionary.abbreviations.size(), dictionary.lexemes.size(), forms,
-               dictionary.definitions.size());
+               dictionary.sources.size(), dictionary.users.size(), dictionary.abbreviations.size(),
+               dictionary.lexemes.size(), forms, dictionary.definitions.size());
 }
 
 // Command-line words are taken as UTF-8.

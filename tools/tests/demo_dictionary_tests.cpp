@@ -19,9 +19,9 @@
 namespace orzu::builder {
 namespace {
 
-using testing::DatabaseReader;
-using testing::Rows;
-using testing::ScratchPath;
+using test::DatabaseReader;
+using test::Rows;
+using test::ScratchPath;
 using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
@@ -142,9 +142,9 @@ TEST_F(DemoDictionary, HasStopWordsSharedDefinitionsAndEveryMarkupElement) {
   // 'casă și masă' appears as one expression, shared by both lexemes.
   EXPECT_EQ(column("SELECT lexem_id FROM lexem_definition WHERE definition_id = 6 ORDER BY 1"),
             (std::vector<std::string>{"1", "2"}));
-  for (const char* pattern : {R"(\*\*)", R"(\*\*\*)", R"([^*]\*[^*])", "%", R"(\^\d)", R"(_\d)",
-                              R"(\^\{[^}]*\})", R"(_\{[^}]*\})", "#[^#]+#", "@[^@]+@",
-                              R"(\$[^$]+\$)", "ş|ţ|Ş|Ţ"}) {
+  for (const char* pattern :
+       {R"(\*\*)", R"(\*\*\*)", R"([^*]\*[^*])", "%", R"(\^\d)", R"(_\d)", R"(\^\{[^}]*\})",
+        R"(_\{[^}]*\})", "#[^#]+#", "@[^@]+@", R"(\$[^$]+\$)", "ş|ţ|Ş|Ţ"}) {
     SCOPED_TRACE(pattern);
     EXPECT_TRUE(std::regex_search(all, std::regex(pattern)));
   }
@@ -166,10 +166,12 @@ TEST_F(DemoDictionary, HasListedAndUnlistedAbbreviationsAndBothLetterForms) {
   for (const char* source : {"1", "2", "3"}) {
     SCOPED_TRACE(source);
     const auto& abbreviations = used[source];
-    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(),
-                            [&](const std::string& a) { return listed.contains({source, a}); }));
-    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(),
-                            [&](const std::string& a) { return !listed.contains({source, a}); }));
+    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(), [&](const std::string& a) {
+      return listed.contains({source, a});
+    }));
+    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(), [&](const std::string& a) {
+      return !listed.contains({source, a});
+    }));
   }
   EXPECT_EQ(database_->value("SELECT count(*) FROM abbreviation WHERE description IS NULL"), "1");
   // Source names with comma-below and with cedilla letters.

@@ -27,15 +27,15 @@ std::vector<std::string> problems_of(const std::string& text) {
 }
 
 constexpr const char* kHeader =
-    "[sources]\n"            // line 1
-    "1 | DVR | Velmora\n"    // line 2
-    "[users]\n"              // line 3
-    "1 | ana\n"              // line 4
-    "[lexemes]\n"            // line 5
+    "[sources]\n"              // line 1
+    "1 | DVR | Velmora\n"      // line 2
+    "[users]\n"                // line 3
+    "1 | ana\n"                // line 4
+    "[lexemes]\n"              // line 5
     "1 | casă | casă, case\n"  // line 6
-    "2 | mare | mare\n"      // line 7
+    "2 | mare | mare\n"        // line 7
     "3 | mare | mare, mări\n"  // line 8
-    "[definitions]\n";       // line 9; the case's own text starts at line 10
+    "[definitions]\n";         // line 9; the case's own text starts at line 10
 
 TEST(DictionaryText, ReadsEverySectionAndResolvesHeadwords) {
   const std::string text =
@@ -85,13 +85,16 @@ struct ProblemCase {
 
 TEST(DictionaryText, ReportsEachProblemWithItsFileAndLine) {
   const ProblemCase cases[] = {
-      {"[surse]", "d.txt:10: unknown section [surse]; the sections are [sources], [users], "
-                  "[abbreviations], [lexemes] and [definitions]"},
+      {"[surse]",
+       "d.txt:10: unknown section [surse]; the sections are [sources], [users], "
+       "[abbreviations], [lexemes] and [definitions]"},
       {"[sources", "d.txt:10: a section header is a name between brackets, such as [lexemes]"},
-      {"5 | 1 | 1 | casă", "d.txt:10: expected 5 fields separated by '|' "
-                           "(id | source id | user id | lexemes | body)"},
-      {"x | 1 | 1 | casă | corp", "d.txt:10: definition id 'x' is not a whole number from "
-                                  "-9223372036854775808 to 9223372036854775807"},
+      {"5 | 1 | 1 | casă",
+       "d.txt:10: expected 5 fields separated by '|' "
+       "(id | source id | user id | lexemes | body)"},
+      {"x | 1 | 1 | casă | corp",
+       "d.txt:10: definition id 'x' is not a whole number from "
+       "-9223372036854775808 to 9223372036854775807"},
       {"5 | 99999999999 | 1 | casă | corp",
        "d.txt:10: source id '99999999999' is not a whole number from -2147483648 to 2147483647"},
       {"5 | 1 | 1 | casă | ", "d.txt:10: empty definition body"},
@@ -113,8 +116,9 @@ TEST(DictionaryText, ReportsEachProblemWithItsFileAndLine) {
       {"[lexemes]\n4 | casă | casă, , case", "d.txt:11: empty form in the list of forms"},
       {"[lexemes]\n4 | casă | ", "d.txt:11: lexeme 4 has no forms"},
       {"[lexemes]\n4 |  | casă", "d.txt:11: empty headword"},
-      {"[abbreviations]\n1 | s. f.", "d.txt:11: expected 3 fields separated by '|' "
-                                     "(source id | abbreviation | description)"},
+      {"[abbreviations]\n1 | s. f.",
+       "d.txt:11: expected 3 fields separated by '|' "
+       "(source id | abbreviation | description)"},
       {"[abbreviations]\n1 | #s.# | x",
        "d.txt:11: an abbreviation cannot hold '#', which marks it in the bodies"},
       {"[abbreviations]\n1 | s. | x\n1 | s. | y",
@@ -143,7 +147,7 @@ TEST(DictionaryText, StopsAfterTheLimitOfProblems) {
 }
 
 TEST(DictionaryText, ReportsAFileThatCannotBeRead) {
-  testing::ScratchPath missing;
+  test::ScratchPath missing;
   try {
     read_dictionary_file(missing.path());
     ADD_FAILURE() << "no error";

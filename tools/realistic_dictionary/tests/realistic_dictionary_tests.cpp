@@ -92,7 +92,7 @@ TEST(WordList, CacheRoundTripsAndRejectsAnotherHeader) {
 class FakeUnmunch : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = orzu::testing::unique_temporary_path("fake unmunch");
+    directory_ = orzu::test::unique_temporary_path("fake unmunch");
     fs::create_directories(directory_);
     program_ = directory_ / "un'munch";  // a quote, to test the shell quoting
     runs_ = directory_ / "runs";
@@ -227,7 +227,7 @@ class GeneratedDictionary : public ::testing::Test {
   }
 
   fs::path build(const Lexicon& lexicon, uint64_t seed) {
-    paths_.push_back(orzu::testing::unique_temporary_path("realistic"));
+    paths_.push_back(orzu::test::unique_temporary_path("realistic"));
     builder::DictionaryWriter writer(paths_.back());
     feed_realistic_dictionary(lexicon, {seed}, writer);
     writer.finish();

@@ -46,7 +46,6 @@ class StatementCache;
 class StatementHandle {
  public:
   StatementHandle() = default;
-  explicit StatementHandle(sqlite3_stmt* statement) : statement_(statement) {}
   ~StatementHandle() { finalize(); }
 
   StatementHandle(StatementHandle&& other) noexcept
@@ -75,26 +74,30 @@ class StatementHandle {
   void bind_int(int index, int32_t value);
   void bind_int64(int index, int64_t value);
 
+  // What one step gave: a row, the end of the rows, or a failure (a
+  // corrupt page, an error raised by an SQL function, an interrupt).
+  enum class Step { row, done, failed };
+  // REQUIRES: the handle holds a statement.
+  Step step();
   // True while a row comes back; any other result (the end or an error)
   // ends the rows.
-  bool step_row();
+  bool step_row() { return step() == Step::row; }
 
+  // The columns of the current row. REQUIRES: the last step gave a row.
   int32_t column_int(int index) const;
   int64_t column_int64(int index) const;
   // A NULL column reads as the empty string; the text may hold any bytes.
   std::string column_text(int index) const;
+  // The same text without a copy; valid until the next step, reset or
+  // finalize.
+  std::string_view column_view(int index) const;
 
   // Finalizes a held statement (or gives it back to its connection's cache);
   // the handle then holds nothing.
   void finalize();
   // The caller takes the statement over and must finalize it; it no longer
   // returns to a cache.
-  sqlite3_stmt* release() {
-    sqlite3_stmt* statement = statement_;
-    statement_ = nullptr;
-    cache_ = nullptr;
-    return statement;
-  }
+  sqlite3_stmt* release();
 
  private:
   friend StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);

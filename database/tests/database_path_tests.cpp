@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "requests/database_path.h"
-#include "requests/utf16.h"
+#include "database/database_path.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
