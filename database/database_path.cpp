@@ -1,7 +1,5 @@
 #include "database/database_path.h"
 
-#include <cassert>
-
 namespace orzu {
 
 std::u16string module_directory(const std::u16string& module_file_name) {
@@ -16,16 +14,10 @@ std::u16string database_path(const DatabasePathInputs& inputs) {
     const bool fits = inputs.environment_limit == 0 || value.size() <= inputs.environment_limit;
     if (!value.empty() && fits) return value;
   }
-  std::u16string beside_library = module_directory(inputs.module_file_name);
-  beside_library += inputs.separator;
-  beside_library += u"orzu";
-  if (inputs.installed_value.has_value() && !inputs.installed_value->empty()) {
-    assert(inputs.file_exists);
-    // A dictionary put beside the library keeps its place before the one the
-    // installation names, as it had before there were installations.
-    if (!inputs.file_exists(beside_library)) return *inputs.installed_value;
-  }
-  return beside_library;
+  std::u16string path = module_directory(inputs.module_file_name);
+  path += inputs.separator;
+  path += u"orzu";
+  return path;
 }
 
 }  // namespace orzu
