@@ -10,7 +10,16 @@ cmake_minimum_required(VERSION 3.25)
 # left behind by a version change is refused), unless ANY_FILE_VERSION is on,
 # as for the tests' packages of other versions made from the same files.
 #
-# Three things wixl 0.101 cannot write are set afterwards with msibuild:
+# Four things wixl 0.101 cannot write are set afterwards with msibuild:
+#   - the machine environment variable VELMORAORZU_DB_PATH = [DICTIONARY],
+#     which names the dictionary of both DLLs: wixl has no Environment
+#     element, so the Environment table is created here with its one row,
+#     "=-*VELMORAORZU_DB_PATH" ('=' set at installation, '-' removed with the
+#     component, '*' the system's variable, not the user's), owned by the
+#     component Dictionary; and as wixl schedules only the actions of the
+#     tables it writes, RemoveEnvironmentStrings (3300) and
+#     WriteEnvironmentStrings (5200) join InstallExecuteSequence at their
+#     standard places;
 #   - RemoveExistingProducts moves from after InstallFinalize to just after
 #     InstallValidate: an older version is removed whole before this one is
 #     installed, so the upgrade does not depend on file-version rules;
@@ -92,8 +101,25 @@ if(NOT result EQUAL 0 OR NOT properties MATCHES "\nSecureCustomProperties\t([^\r
 endif()
 set(secure "${CMAKE_MATCH_1};DICTIONARY")
 
+# The environment actions at their standard places, where wixl left them out.
+execute_process(COMMAND "${MSIINFO}" export "${partial}" InstallExecuteSequence
+                OUTPUT_VARIABLE sequence)
+set(environment_actions)
+foreach(action "RemoveEnvironmentStrings=3300" "WriteEnvironmentStrings=5200")
+  string(REPLACE "=" ";" action "${action}")
+  list(GET action 0 name)
+  list(GET action 1 number)
+  if(NOT sequence MATCHES "\n${name}\t")
+    list(APPEND environment_actions -q
+         "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('${name}', ${number})")
+  endif()
+endforeach()
+
 execute_process(
   COMMAND "${MSIBUILD}" "${partial}"
+    -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
+    -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('DictionaryVariable', '=-*VELMORAORZU_DB_PATH', '[DICTIONARY]', 'Dictionary')"
+    ${environment_actions}
     -q "UPDATE `InstallExecuteSequence` SET `Sequence` = 1401 WHERE `Action` = 'RemoveExistingProducts'"
     -q "UPDATE `Property` SET `Value` = '${secure}' WHERE `Property` = 'SecureCustomProperties'"
     -q "UPDATE `File` SET `Version` = '${version64}' WHERE `File` = 'Dll64'"
@@ -112,7 +138,12 @@ execute_process(COMMAND "${MSIINFO}" export "${partial}" InstallExecuteSequence
 execute_process(COMMAND "${MSIINFO}" export "${partial}" Property OUTPUT_VARIABLE properties)
 execute_process(COMMAND "${MSIINFO}" export "${partial}" File OUTPUT_VARIABLE files)
 execute_process(COMMAND "${MSIINFO}" export "${partial}" MsiFileHash OUTPUT_VARIABLE hashes)
-if(NOT sequence MATCHES "\nRemoveExistingProducts\t\t1401\r?\n"
+execute_process(COMMAND "${MSIINFO}" export "${partial}" Environment OUTPUT_VARIABLE environment)
+if(NOT environment MATCHES
+       "\nDictionaryVariable\t=-\\*VELMORAORZU_DB_PATH\t\\[DICTIONARY\\]\tDictionary\r?\n"
+   OR NOT sequence MATCHES "\nRemoveEnvironmentStrings\t\t3300\r?\n"
+   OR NOT sequence MATCHES "\nWriteEnvironmentStrings\t\t5200\r?\n"
+   OR NOT sequence MATCHES "\nRemoveExistingProducts\t\t1401\r?\n"
    OR NOT sequence MATCHES "\nAppSearch\t\t50\r?\n"
    OR NOT sequence MATCHES "\nKeepRecordedDictionary\t[^\t]*\t51\r?\n"
    OR NOT sequence MATCHES "\nCostFinalize\t\t1000\r?\n"

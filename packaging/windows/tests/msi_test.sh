@@ -15,17 +15,22 @@
 #                           the class registration left in the registry is
 #                           written to the reference FILE
 #   install_upgrade         msiexec /i: the class registration equals the
-#                           reference, the files and the dictionary setting
-#                           are in place, a 64-bit VBScript and a 32-bit
-#                           JScript host get the Linux `orzu`'s answers on the
-#                           demo dictionary; then the newer package installs
-#                           over it as the one remaining product, the older
-#                           one is refused, and msiexec /x leaves no key, no
-#                           setting and no file
-#   dictionary_property     msiexec /i DICTIONARY=<own dictionary>: both hosts
-#                           get the `orzu` answers on that file; an upgrade
-#                           without the property keeps it; msiexec /x leaves
-#                           no key and no setting, and the file itself alone
+#                           reference, the files are in place and the machine
+#                           environment variable VELMORAORZU_DB_PATH names the
+#                           demo dictionary; a 64-bit VBScript and a 32-bit
+#                           JScript host started afterwards get the Linux
+#                           `orzu`'s answers on it; then the newer package
+#                           installs over it as the one remaining product and
+#                           keeps the variable, the older one is refused, and
+#                           msiexec /x leaves no key, no variable and no file
+#   dictionary_property     msiexec /i DICTIONARY=<own dictionary>: the
+#                           variable names that file, both hosts get the
+#                           `orzu` answers on it; an upgrade without the
+#                           property keeps it; DICTIONARY= with REINSTALL=ALL
+#                           changes it; a value the package cannot keep (not
+#                           a plain string) stops a repair with the package's
+#                           message; msiexec /x leaves no key and no variable,
+#                           and the file itself alone
 # HOST_HELPER (automation_host_helper) starts the 64-bit programs of
 # system32; PACKAGE_PROBE prints registry trees and installed products.
 # The prefix is WORK/prefix; it is removed when the scenario succeeds.
@@ -116,10 +121,14 @@ registration() {
   "$wine_run" "$prefix" "$probe" registry "$@" | tr -d '\r'
 }
 
-# The dictionary setting the package writes, in both views.
-setting() {
-  "$wine_run" "$prefix" "$probe" registry 'HKLM\SOFTWARE\Velmora' \
-    'HKLM\SOFTWARE\Wow6432Node\Velmora' | tr -d '\r'
+# The machine environment, where the package sets VELMORAORZU_DB_PATH.
+environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+
+# The value line of the machine variable VELMORAORZU_DB_PATH; nothing when
+# there is none.
+dictionary_variable() {
+  "$wine_run" "$prefix" "$probe" registry "$environment_key" | tr -d '\r' |
+    grep '^    VELMORAORZU_DB_PATH ' || true
 }
 
 # The line that package_probe prints for a REG_SZ value NAME holding $2
@@ -129,11 +138,8 @@ string_value_line() {
   printf '    %s REG_SZ %d "%s\\u0000"\n' "$1" $(((${#2} + 1) * 2)) "$escaped"
 }
 
-# What setting() prints when the 64-bit view holds DictionaryPath = $1.
-expected_setting() {
-  printf 'HKLM SOFTWARE\\Velmora\nHKLM SOFTWARE\\Velmora\\ORZU\n'
-  string_value_line DictionaryPath "$1"
-}
+# What dictionary_variable() prints when the variable holds $1.
+expected_variable() { string_value_line VELMORAORZU_DB_PATH "$1"; }
 
 # The versions of the installed products of the package's upgrade code.
 product_versions() {
@@ -163,14 +169,19 @@ check_registration_is_reference() {
 
 check_nothing_left() {
   check_equal "uninstall left class keys" "" "$(registration)"
-  check_equal "uninstall left the dictionary setting" "" "$(setting)"
+  check_equal "uninstall left the environment variable" "" "$(dictionary_variable)"
   check_equal "uninstall left files" "" "$(installed_files)"
   check_equal "uninstall left a product" "" "$(product_versions)"
 }
 
 # script_hosts DICTIONARY: the VBScript tests under the 64-bit cscript and the
 # JScript tests under the 32-bit one, through the installed component, their
-# answers compared with `orzu --db DICTIONARY`.
+# answers compared with `orzu --db DICTIONARY`. Each host is a new process,
+# started after the installation from the Unix side: Wine builds its
+# environment afresh from the registry's machine environment, so it sees
+# the variable as a process started on Windows after the installation's
+# settings-change broadcast does. Nothing else leads the DLLs to a
+# dictionary: none lies beside either.
 script_hosts() {
   for host in 'vbs C:\windows\system32\cscript.exe' 'js C:\windows\syswow64\cscript.exe'; do
     language=${host%% *}
@@ -220,8 +231,8 @@ case "$scenario" in
     [ -f "$reference" ] || { echo "FAIL: no reference registration $reference" >&2; exit 1; }
     install_or_stop "$(windows_path "$msi")"
     check_registration_is_reference "install"
-    check_equal "the dictionary setting after install" "$(expected_setting "$demo_installed")" \
-      "$(setting)"
+    check_equal "the environment variable after install" "$(expected_variable "$demo_installed")" \
+      "$(dictionary_variable)"
     check_equal "the installed product" "$version" "$(product_versions)"
     expected_files=$(printf '%s\n' "Program Files (x86)/Velmora ORZU" \
       "Program Files (x86)/Velmora ORZU/VelmoraOrzuCom.dll" "Program Files/Velmora ORZU" \
@@ -237,8 +248,8 @@ case "$scenario" in
     install_or_stop "$(windows_path "$newer_msi")"
     check_equal "the one product after the upgrade" "$newer_version" "$(product_versions)"
     check_registration_is_reference "upgrade"
-    check_equal "the dictionary setting after the upgrade" \
-      "$(expected_setting "$demo_installed")" "$(setting)"
+    check_equal "the environment variable after the upgrade" \
+      "$(expected_variable "$demo_installed")" "$(dictionary_variable)"
     check_equal "the files after the upgrade" "$expected_files" "$(installed_files)"
 
     msiexec /i "$(windows_path "$msi")"
@@ -263,13 +274,40 @@ case "$scenario" in
   dictionary_property)
     own_windows=$(windows_path "$own_dictionary")
     install_or_stop "$(windows_path "$msi")" "DICTIONARY=$own_windows"
-    check_equal "the dictionary setting after DICTIONARY=" "$(expected_setting "$own_windows")" \
-      "$(setting)"
+    check_equal "the environment variable after DICTIONARY=" "$(expected_variable "$own_windows")" \
+      "$(dictionary_variable)"
     script_hosts "$own_dictionary"
 
     install_or_stop "$(windows_path "$newer_msi")"
-    check_equal "the dictionary setting after an upgrade without DICTIONARY" \
-      "$(expected_setting "$own_windows")" "$(setting)"
+    check_equal "the environment variable after an upgrade without DICTIONARY" \
+      "$(expected_variable "$own_windows")" "$(dictionary_variable)"
+
+    # A value that the package's registry search does not hand over as it
+    # is cannot be kept: a repair without DICTIONARY stops at the launch
+    # condition, changing nothing. On Windows that is an expandable string
+    # (REG_EXPAND_SZ, given as "#%" and its text; Wine's search expands it
+    # instead); on both, a plain string that starts with '#' (given with the
+    # '#' doubled), which is what this test sets.
+    run64 'C:\windows\system32\reg.exe' add "$environment_key" /v VELMORAORZU_DB_PATH \
+      /t REG_SZ /d '#7' /f >/dev/null || fail "reg add of '#7' failed"
+    unkept_variable=$(dictionary_variable)
+    msiexec /i "$(windows_path "$newer_msi")" REINSTALL=ALL
+    [ "$msiexec_status" -eq $((1603 % 256)) ] ||
+      fail "a repair over '#7' exited with $msiexec_status, not 1603"
+    grep -a '^Action start' "$msiexec_log" | tail -n 1 | grep -q ' LaunchConditions\.$' ||
+      fail "the repair over '#7' did not stop at the launch conditions (log: $msiexec_log)"
+    "$msiinfo" export "$msi" LaunchCondition | tr -d '\r' | cut -f1 |
+      grep -qxF 'DICTIONARY OR NOT (RECORDED_DICTIONARY << "#") OR REMOVE~="ALL"' ||
+      fail "the package has no launch condition for a value it cannot keep"
+    check_equal "the variable after the refused repair" "$unkept_variable" \
+      "$(dictionary_variable)"
+    check_equal "the product after the refused repair" "$newer_version" "$(product_versions)"
+
+    # The remedy, and the administrator's way to change the dictionary with
+    # the package: DICTIONARY= with REINSTALL=ALL.
+    install_or_stop "$(windows_path "$newer_msi")" "DICTIONARY=$demo_installed" REINSTALL=ALL
+    check_equal "the environment variable after DICTIONARY= REINSTALL=ALL" \
+      "$(expected_variable "$demo_installed")" "$(dictionary_variable)"
 
     msiexec /x "$(windows_path "$newer_msi")"
     [ "$msiexec_status" -eq 0 ] || fail "msiexec /x exited with $msiexec_status"
