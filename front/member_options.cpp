@@ -20,7 +20,7 @@ MemberOption describe(const SearchOptionField& field, std::size_t position) {
   option.position = static_cast<uint32_t>(position);
   std::visit(
       [&](auto member) {
-        using Value = std::remove_reference_t<decltype(defaults.*member)>;
+        using Value = std::remove_cvref_t<decltype(defaults.*member)>;
         if constexpr (std::is_same_v<Value, int32_t>) {
           option.kind = VELMORAORZU_ARGUMENT_INT32;
           option.default_text = std::to_string(defaults.*member);

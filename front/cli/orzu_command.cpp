@@ -126,7 +126,9 @@ SourceResolution resolve_source_name(const ComponentObject& object, const std::s
     if (listed.empty()) message += " none";
   } else {
     message += "is the short name of several dictionaries:";
-    for (int32_t id : matching) message += " " + std::to_string(id);
+    for (int32_t id : matching) {
+      message += " " + std::to_string(id) + (id != matching.back() ? "," : "");
+    }
     message += "; give the number";
   }
   err << usage_error_text(message);

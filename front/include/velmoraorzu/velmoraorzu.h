@@ -175,9 +175,9 @@ velmoraorzu_object* velmoraorzu_create(void);
 /* A new object with one reference that opens the dictionary file
  * database_path (UTF-8, NUL-terminated, copied: the caller keeps its
  * string), used as given: relative to the current directory when relative,
- * never looked up elsewhere. A path that cannot be opened (an empty one, one
- * whose bytes are not UTF-8) gives the open-error answer naming it, as a
- * missing file does. A NULL path gives what velmoraorzu_create() gives.
+ * never looked up elsewhere. A path that cannot be opened (a missing file,
+ * one whose bytes are not UTF-8) gives the open-error answer naming it. A
+ * NULL path gives what velmoraorzu_create() gives.
  * NULL when memory is short. */
 velmoraorzu_object* velmoraorzu_create_with_database(const char* database_path);
 
