@@ -106,9 +106,8 @@ void fill_exception(velmoraorzu_exception_info* exception) {
 // failing is the member's internal failure.
 template <typename Deliver>
 velmoraorzu_status guarded_answer(MemberBody body, std::size_t positions,
-                                  velmoraorzu_object* object,
-                                  const velmoraorzu_argument* arguments, uint32_t argument_count,
-                                  velmoraorzu_exception_info* exception,
+                                  velmoraorzu_object* object, const velmoraorzu_argument* arguments,
+                                  uint32_t argument_count, velmoraorzu_exception_info* exception,
                                   Deliver&& deliver) noexcept {
   try {
     const std::vector<orzu::Argument> converted =
@@ -137,10 +136,9 @@ velmoraorzu_status answer_call(MemberBody body, std::size_t positions, velmoraor
                                const velmoraorzu_argument* arguments, uint32_t argument_count,
                                velmoraorzu_answer** answer,
                                velmoraorzu_exception_info* exception) noexcept {
-  return guarded_answer(body, positions, object, arguments, argument_count, exception,
-                        [&](orzu::Answer&& result) {
-                          *answer = new velmoraorzu_answer{std::move(result)};
-                        });
+  return guarded_answer(
+      body, positions, object, arguments, argument_count, exception,
+      [&](orzu::Answer&& result) { *answer = new velmoraorzu_answer{std::move(result)}; });
 }
 
 // What velmoraorzu_call checks before it runs a member; S_OK to go on.
@@ -223,8 +221,8 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* /*object*/,
 }
 
 velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
-                                    const velmoraorzu_argument* arguments,
-                                    uint32_t argument_count, velmoraorzu_answer** answer,
+                                    const velmoraorzu_argument* arguments, uint32_t argument_count,
+                                    velmoraorzu_answer** answer,
                                     velmoraorzu_exception_info* exception) {
   const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
   if (checked != VELMORAORZU_S_OK) return checked;
@@ -236,8 +234,7 @@ velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
 
 velmoraorzu_status velmoraorzu_call_search_raw(velmoraorzu_object* object,
                                                const velmoraorzu_argument* arguments,
-                                               uint32_t argument_count,
-                                               velmoraorzu_answer** answer,
+                                               uint32_t argument_count, velmoraorzu_answer** answer,
                                                velmoraorzu_exception_info* exception) {
   const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
   if (checked != VELMORAORZU_S_OK) return checked;

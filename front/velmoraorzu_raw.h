@@ -27,8 +27,7 @@ extern "C" {
 
 velmoraorzu_status velmoraorzu_call_search_raw(velmoraorzu_object* object,
                                                const velmoraorzu_argument* arguments,
-                                               uint32_t argument_count,
-                                               velmoraorzu_answer** answer,
+                                               uint32_t argument_count, velmoraorzu_answer** answer,
                                                velmoraorzu_exception_info* exception);
 
 velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,

@@ -66,8 +66,8 @@ std::optional<int32_t> whole_number(std::string_view value) {
 // does not fit.
 bool looks_like_a_number(std::string_view value) {
   if (value.starts_with('-')) value.remove_prefix(1);
-  return !value.empty() && std::all_of(value.begin(), value.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; });
+  return !value.empty() &&
+         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string not_a_whole_number(const std::string& value) {
@@ -120,8 +120,9 @@ Many queries: with --stdin, or --file FILE (repeatable; '-' is standard
 input), each line is one query, all on one component object: a blank line
 is a query with no text, a carriage return before the line feed is
 dropped, other bytes are passed on as they are (NUL bytes and bytes that
-are not UTF-8 included). A line longer than )" + std::to_string(kMaxQueryLineBytes) +
-                                 R"( bytes is not looked up.
+are not UTF-8 included). A line longer than )" +
+                                  std::to_string(kMaxQueryLineBytes) +
+                                  R"( bytes is not looked up.
 Each answer is printed as above and followed by a NUL byte, so that a
 script can split them (read -r -d '', xargs -0, split on "\0"); a query
 that got no answer (an internal error, a line too long) leaves an empty
@@ -199,8 +200,7 @@ CLI::Option* add_number_option(CLI::App& command, const std::string& name,
   return command.add_option(name, value, description)->type_name("N")->check(whole_number_check());
 }
 
-void add_common_options(CLI::App& command, std::optional<std::string>& database_path,
-                        bool& json) {
+void add_common_options(CLI::App& command, std::optional<std::string>& database_path, bool& json) {
   command
       .add_option("--db", database_path,
                   "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
@@ -286,7 +286,8 @@ std::vector<PositionValue> search_positions(const SearchValues& values) {
   std::vector<PositionValue> positions(kSearchPositions);
   if (values.text.has_value()) positions[kSearchTextPosition] = *values.text;
   if (values.source.has_value()) {
-    set_if_given(positions, search_position(option_field("source_id")), whole_number(*values.source));
+    set_if_given(positions, search_position(option_field("source_id")),
+                 whole_number(*values.source));
   }
   for (const auto& [name, value] : values.numbers) {
     set_if_given(positions, search_position(option_field(name)), value);

@@ -119,8 +119,8 @@ Reply ComponentObject::list_dictionaries(const std::vector<PositionValue>& posit
   return run_call(Command::dictionaries, positions,
                   [&](const velmoraorzu_argument* arguments, uint32_t count,
                       velmoraorzu_answer** answer, velmoraorzu_exception_info* exception) {
-                    return velmoraorzu_call(object_, VELMORAORZU_DISPID_GET_DICTIONARIES,
-                                            arguments, count, answer, exception);
+                    return velmoraorzu_call(object_, VELMORAORZU_DISPID_GET_DICTIONARIES, arguments,
+                                            count, answer, exception);
                   });
 }
 

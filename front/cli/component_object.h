@@ -42,9 +42,9 @@ struct Reply {
   velmoraorzu_status status = VELMORAORZU_S_OK;
   int32_t outcome = VELMORAORZU_OUTCOME_FOUND;  // a velmoraorzu_outcome
   std::string text;
-  std::vector<Definition> definitions;    // search
-  std::vector<Dictionary> dictionaries;   // get_dictionaries
-  std::string error_description;          // when status is not S_OK
+  std::vector<Definition> definitions;   // search
+  std::vector<Dictionary> dictionaries;  // get_dictionaries
+  std::string error_description;         // when status is not S_OK
 
   bool answered() const { return status == VELMORAORZU_S_OK; }
 };

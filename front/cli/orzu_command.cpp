@@ -74,10 +74,8 @@ class AnswerPrinter {
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What --source NAME came to: the number to search, the status to end with,
@@ -150,9 +148,8 @@ int run_one_query(const ComponentObject& object, const CommandLine& command_line
 }
 
 // The lines of one stream, each a query; the most serious status met.
-int run_lines(const ComponentObject& object, const CommandLine& command_line,
-              std::istream& stream, const std::string& label, AnswerPrinter& printer,
-              std::ostream& err) {
+int run_lines(const ComponentObject& object, const CommandLine& command_line, std::istream& stream,
+              const std::string& label, AnswerPrinter& printer, std::ostream& err) {
   int status = kExitFound;
   std::vector<PositionValue> positions = command_line.positions;
   QueryLines lines(stream);
@@ -193,8 +190,8 @@ int run_query_files(const ComponentObject& object, const CommandLine& command_li
       status = more_serious_status(status, kExitUsage);
       continue;
     }
-    status = more_serious_status(status,
-                                 run_lines(object, command_line, opened, file, printer, err));
+    status =
+        more_serious_status(status, run_lines(object, command_line, opened, file, printer, err));
   }
   return status;
 }

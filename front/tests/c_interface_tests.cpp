@@ -20,9 +20,7 @@ namespace {
 using front_testing::DatabasePathVariable;
 using test::FixtureDatabase;
 
-velmoraorzu_argument text(const char* value) {
-  return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, value, 0};
-}
+velmoraorzu_argument text(const char* value) { return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, value, 0}; }
 velmoraorzu_argument text_with_length(std::string_view value) {
   return {VELMORAORZU_ARGUMENT_TEXT_WITH_LENGTH, 0, 0, value.data(), value.size()};
 }
@@ -88,8 +86,7 @@ std::string item_text(const velmoraorzu_answer* answer, size_t index, int32_t fi
   return std::string(text, length);
 }
 
-std::optional<int32_t> item_number(const velmoraorzu_answer* answer, size_t index,
-                                   int32_t field) {
+std::optional<int32_t> item_number(const velmoraorzu_answer* answer, size_t index, int32_t field) {
   int32_t value = 99;
   if (velmoraorzu_answer_item_number(answer, index, field, &value) == 0) {
     EXPECT_EQ(value, 99);
@@ -357,15 +354,24 @@ TEST(CInterface, CallsSayWhatHappenedAndGiveTheItems) {
     std::vector<std::vector<std::string>> items;  // text fields in field order
   };
   const Case cases[] = {
-      {"found", 0, {text("casă")}, VELMORAORZU_OUTCOME_FOUND,
+      {"found",
+       0,
+       {text("casă")},
+       VELMORAORZU_OUTCOME_FOUND,
        {{"Clădire de locuit.", "Dicţionarul explicativ", "ana"}}},
-      {"found, short names", 0, shortname, VELMORAORZU_OUTCOME_FOUND,
+      {"found, short names",
+       0,
+       shortname,
+       VELMORAORZU_OUTCOME_FOUND,
        {{"Clădire de locuit.", "DEX", "ana"}}},
       {"not found", 0, {text("zzz")}, VELMORAORZU_OUTCOME_NOTHING_FOUND, {}},
       {"not found inside definitions", 0, definitions, VELMORAORZU_OUTCOME_NOTHING_FOUND, {}},
       {"no text", 0, {text(".,;")}, VELMORAORZU_OUTCOME_NO_TEXT, {}},
       {"no arguments", 0, {}, VELMORAORZU_OUTCOME_NO_TEXT, {}},
-      {"dictionaries", 1, {}, VELMORAORZU_OUTCOME_FOUND,
+      {"dictionaries",
+       1,
+       {},
+       VELMORAORZU_OUTCOME_FOUND,
        {{"DEX", "Dicţionarul explicativ"}, {"MDA", "Mic dicţionar"}}},
   };
   for (const Case& c : cases) {
@@ -514,8 +520,8 @@ TEST(CInterface, OptionTableIsTheMembersOwn) {
     for (uint32_t w = 0; const char* word = velmoraorzu_option_word(0, i, w); ++w) {
       words.emplace_back(word);
     }
-    EXPECT_EQ(words, std::vector<std::string>(field.accepted_words.begin(),
-                                              field.accepted_words.end()));
+    EXPECT_EQ(words,
+              std::vector<std::string>(field.accepted_words.begin(), field.accepted_words.end()));
     const std::string default_text = velmoraorzu_option_default(0, i);
     if (field.is_integer()) {
       EXPECT_EQ(velmoraorzu_option_kind(0, i), VELMORAORZU_ARGUMENT_INT32);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <velmoraorzu/velmoraorzu.h>
+#include <nlohmann/json.hpp>
 #include "front/cli/command_line.h"
 #include "front/cli/orzu_command.h"
 #include "front/cli/query_lines.h"
@@ -236,8 +236,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
 std::set<std::string> options_in_help() {
   std::set<std::string> options;
   const std::regex option_at_line_start(R"(^\s+(?:-h,)?(--[a-z][a-z-]*))");
-  for (const auto& words : {std::vector<std::string>{"--help"}, {"search", "--help"},
-                            {"dictionaries", "--help"}}) {
+  for (const auto& words :
+       {std::vector<std::string>{"--help"}, {"search", "--help"}, {"dictionaries", "--help"}}) {
     std::istringstream help(run(words).out);
     for (std::string line; std::getline(help, line);) {
       std::smatch match;
@@ -250,13 +250,34 @@ std::set<std::string> options_in_help() {
 TEST(CommandLine, HelpDocumentsEveryOptionAndTheOutput) {
   const CommandRun search = run({"search", "--help"});
   EXPECT_EQ(search.status, kExitFound);
-  for (const char* part :
-       {"--db", "--json", "--stdin", "--file", "--source", "--order", "--accented-match",
-        "--plain-match", "--similar", "--definitions", "--missing-words", "--alphabet",
-        "--truncate", "--truncate-length", "--diacritics", "--source-label", "--abbreviations",
-        "--max", "--raw", "def:12", "cuv:7", "/RE/", "Exit status", "original_all",
-        "exact text is the plain output without that last line\nfeed", "NUL byte",
-        "\"answer\" field of --json", "most serious status"}) {
+  for (const char* part : {"--db",
+                           "--json",
+                           "--stdin",
+                           "--file",
+                           "--source",
+                           "--order",
+                           "--accented-match",
+                           "--plain-match",
+                           "--similar",
+                           "--definitions",
+                           "--missing-words",
+                           "--alphabet",
+                           "--truncate",
+                           "--truncate-length",
+                           "--diacritics",
+                           "--source-label",
+                           "--abbreviations",
+                           "--max",
+                           "--raw",
+                           "def:12",
+                           "cuv:7",
+                           "/RE/",
+                           "Exit status",
+                           "original_all",
+                           "exact text is the plain output without that last line\nfeed",
+                           "NUL byte",
+                           "\"answer\" field of --json",
+                           "most serious status"}) {
     EXPECT_NE(search.out.find(part), std::string::npos) << part;
   }
   const CommandRun dictionaries = run({"dictionaries", "--help"});
@@ -283,7 +304,8 @@ TEST(CommandLine, ManualNamesEveryOptionOfTheHelp) {
     // troff writes each '-' of an option as "\-": "\-\-source" and not the
     // start of "\-\-source\-label".
     const std::string written = std::regex_replace(option, std::regex("-"), R"(\\-)");
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\n\.B[IR]? [^\n]*)" + written + R"((?![a-z\\]))")))
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(\n\.B[IR]? [^\n]*)" + written + R"((?![a-z\\]))")))
         << option;
   }
   for (const char* part : {"without that last line feed", "VELMORAORZU_DB_PATH", "EXIT STATUS"}) {
@@ -329,10 +351,10 @@ TEST_F(OrzuOnFixture, OneQueryRunsThroughTheComponent) {
        {kExitNotFound, "Textul căutat nu a fost găsit în corpul definiţiilor.\n", ""}},
       {{"search", "--db", db_, "cuv:1"}, {kExitNotFound, std::string(kNotFound) + "\n", ""}},
       {{"search", "--db", db_, "--raw", "cuv:1"}, {kExitFound, kCasa + "\n", ""}},
-      {{"search", "--db", db_, "--truncate=simple", "--", "-casă"},
-       {kExitFound, kCasa + "\n", ""}},
+      {{"search", "--db", db_, "--truncate=simple", "--", "-casă"}, {kExitFound, kCasa + "\n", ""}},
       {{"search", "--db", missing, "casă"}, {kExitDatabaseUnavailable, open_error, ""}},
-      {{"dictionaries", "--db", db_}, {kExitFound, std::string(front_testing::kDictionaryList) + "\n", ""}},
+      {{"dictionaries", "--db", db_},
+       {kExitFound, std::string(front_testing::kDictionaryList) + "\n", ""}},
       {{"dictionaries", "--db", missing}, {kExitDatabaseUnavailable, open_error, ""}},
   };
   for (const Case& c : cases) {
@@ -402,8 +424,8 @@ TEST_F(OrzuOnFixture, FilesAreReadInOrderThenStandardInput) {
   const TemporaryFile first("casă\n");
   const TemporaryFile second("zzz\ncase");  // no line feed at the end
   const std::string missing = orzu::test::unique_temporary_path("missing").string();
-  const CommandRun result = run({"search", "--db", db_, "--json", "--file", first.path(),
-                                 "--file", missing, "--file", second.path(), "--stdin"},
+  const CommandRun result = run({"search", "--db", db_, "--json", "--file", first.path(), "--file",
+                                 missing, "--file", second.path(), "--stdin"},
                                 "Casă\n");
   EXPECT_EQ(result.status, kExitUsage);  // the missing file, more serious than "not found"
   EXPECT_EQ(result.err, "orzu: " + missing + ": cannot be read: No such file or directory\n");
@@ -422,7 +444,7 @@ TEST_F(OrzuOnFixture, EveryBadLineGetsItsAnswerOrItsErrorAndTheOthersAreAnswered
   const std::string longest(kMaxQueryLineBytes, 'a');
   struct Case {
     const char* name;
-    std::string line;  // followed by "\ncasă\n"
+    std::string line;    // followed by "\ncasă\n"
     std::string answer;  // plain record; "" for no answer
     std::string err;
     int status;  // of both lines
@@ -505,12 +527,12 @@ TEST_F(OrzuOnFixture, SourceByShortName) {
     std::string err_part;  // "" for none
   };
   const Case cases[] = {
-      {"MDA", kExitNotFound, ""},   // source 2 has no definition of 'casă'
+      {"MDA", kExitNotFound, ""},  // source 2 has no definition of 'casă'
       {"mda", kExitNotFound, ""},
       {"1", kExitFound, ""},
-      {"DȘI", kExitNotFound, ""},   // comma below, as stored
-      {"DŞI", kExitNotFound, ""},   // cedilla, as listed
-      {"dsi", kExitNotFound, ""},   // without diacritics
+      {"DȘI", kExitNotFound, ""},  // comma below, as stored
+      {"DŞI", kExitNotFound, ""},  // cedilla, as listed
+      {"dsi", kExitNotFound, ""},  // without diacritics
       {"XYZ", kExitUsage,
        "--source: 'XYZ' is not the short name of a dictionary; the dictionaries: 1 DEX, 2 MDA, "
        "3 DŞI, 4 dex\n"},
@@ -568,7 +590,8 @@ TEST(QueryLines, SplitsTheStreamIntoLines) {
       {"a\n\nb", {"a", "", "b"}},
       {"a\r\nb\r", {"a", "b"}},
       {"\r\r\n", {"\r"}},
-      {"1234\n12345\n1234\r\n12345\r\n123456\nx", {"1234", "<long>", "1234", "<long>", "<long>", "x"}},
+      {"1234\n12345\n1234\r\n12345\r\n123456\nx",
+       {"1234", "<long>", "1234", "<long>", "<long>", "x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.stream));

@@ -147,8 +147,7 @@ TEST_F(RequestsOnFixture, AnswersCarryTheItemsTheirTextIsMadeOf) {
 
 TEST_F(RequestsOnFixture, UnfilteredSearchReachesTheExplicitForms) {
   EXPECT_EQ(said(unfiltered_search_request(state_, texts({"cuv:1"}))),
-            (Said{"Clădire de locuit.\nDicţionarul explicativ\n\n",
-                                            Outcome::found}));
+            (Said{"Clădire de locuit.\nDicţionarul explicativ\n\n", Outcome::found}));
   EXPECT_EQ(said(unfiltered_search_request(state_, texts({"cuv:2"}))),
             (Said{kWordNotFoundMessage, Outcome::nothing_found}));
   EXPECT_EQ(said(unfiltered_search_request(state_, texts({""}))),
@@ -159,8 +158,7 @@ TEST_F(RequestsOnFixture, NoTextAnswersWithoutOpeningTheDatabase) {
   const std::vector<Argument> absent = {Argument::absent()};
   const std::vector<Argument> unreadable = {Argument::other({})};
   for (const Arguments arguments : {Arguments(), Arguments(absent), Arguments(unreadable)}) {
-    EXPECT_EQ(said(search_request(state_, arguments)),
-              (Said{kEmptyTextMessage, Outcome::no_text}));
+    EXPECT_EQ(said(search_request(state_, arguments)), (Said{kEmptyTextMessage, Outcome::no_text}));
   }
   EXPECT_FALSE(state_.open_attempted());
 }
@@ -178,7 +176,7 @@ TEST(Requests, UnopenableDatabaseAnswersTheStoredMessageToBothMembers) {
   const std::u16string missing = test::unique_temporary_path("missing").u16string();
   DatabaseState state([missing] { return missing; });
   const Said expected("Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing),
-                     Outcome::database_unavailable);
+                      Outcome::database_unavailable);
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_EQ(said(search_request(state, texts({".,;"}))), expected);
     EXPECT_EQ(said(dictionary_list_request(state, {})), expected);

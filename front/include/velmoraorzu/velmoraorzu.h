@@ -222,8 +222,8 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* object,
  *                                     given, is filled as described above,
  *                                     and written on this status only. */
 velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
-                                    const velmoraorzu_argument* arguments,
-                                    uint32_t argument_count, velmoraorzu_answer** answer,
+                                    const velmoraorzu_argument* arguments, uint32_t argument_count,
+                                    velmoraorzu_answer** answer,
                                     velmoraorzu_exception_info* exception);
 
 /* A velmoraorzu_outcome; -1 for a NULL answer. */
