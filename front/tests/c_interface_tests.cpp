@@ -568,13 +568,26 @@ TEST(CInterface, ManyThreadsShareOneFreshObject) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         velmoraorzu_add_ref(object.get());
+        const velmoraorzu_argument word = text("casă");
         for (int i = 0; i < 20; ++i) {
           const bool list = (t + i) % 2 == 0;
-          const Outcome outcome =
-              list ? invoke(object.get(), 1, {}) : invoke(object.get(), 0, {text("casă")});
           const std::string expected =
               list ? front_testing::kDictionaryList : front_testing::kCasaAnswer;
-          if (outcome.status != VELMORAORZU_S_OK || outcome.answer != expected) ++wrong[t];
+          if (t % 2 == 0) {  // half the threads read the text alone, half answer objects
+            const Outcome outcome =
+                list ? invoke(object.get(), 1, {}) : invoke(object.get(), 0, {word});
+            if (outcome.status != VELMORAORZU_S_OK || outcome.answer != expected) ++wrong[t];
+            continue;
+          }
+          velmoraorzu_answer* answer = nullptr;
+          size_t length = 0;
+          if (velmoraorzu_call(object.get(), list ? 1 : 0, &word, list ? 0 : 1, &answer,
+                               nullptr) != VELMORAORZU_S_OK ||
+              std::string(velmoraorzu_answer_text(answer, &length)) != expected ||
+              velmoraorzu_answer_outcome(answer) != VELMORAORZU_OUTCOME_FOUND) {
+            ++wrong[t];
+          }
+          velmoraorzu_answer_free(answer);
         }
         velmoraorzu_release(object.get());
       });

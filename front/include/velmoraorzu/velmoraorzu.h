@@ -167,9 +167,10 @@ const char* velmoraorzu_version(void);
 
 /* ---- Objects ------------------------------------------------------------ */
 
-/* A new object with one reference, its database not yet opened, that finds
- * its dictionary by the environment variable or beside the library (above);
- * NULL when memory is short. */
+/* A new object with one reference, owned by the caller (who gives it up with
+ * velmoraorzu_release), its database not yet opened, that finds its
+ * dictionary by the environment variable or beside the library (above);
+ * NULL when memory is short. Safe from any thread. */
 velmoraorzu_object* velmoraorzu_create(void);
 
 /* A new object with one reference that opens the dictionary file
@@ -177,14 +178,18 @@ velmoraorzu_object* velmoraorzu_create(void);
  * string), used as given: relative to the current directory when relative,
  * never looked up elsewhere. A path that cannot be opened (a missing file,
  * one whose bytes are not UTF-8) gives the open-error answer naming it. A
- * NULL path gives what velmoraorzu_create() gives.
- * NULL when memory is short. */
+ * NULL path gives what velmoraorzu_create() gives. Ownership and threads as
+ * for velmoraorzu_create(); NULL when memory is short. */
 velmoraorzu_object* velmoraorzu_create_with_database(const char* database_path);
 
-/* The new reference count. A NULL object gives 0 and does nothing. */
+/* The new reference count. A NULL object gives 0 and does nothing. Safe
+ * from any thread at any time while the caller holds a reference. */
 uint32_t velmoraorzu_add_ref(velmoraorzu_object* object);
-/* The new reference count; at 0 the object is destroyed. A NULL object gives
- * 0 and does nothing. Answers already made outlive their object. */
+/* Gives up one reference and returns the new count; at 0 the object is
+ * destroyed, so the caller must not use it again unless it holds another
+ * reference, and no call on it may still be running in another thread. A
+ * NULL object gives 0 and does nothing. Answers already made outlive their
+ * object. */
 uint32_t velmoraorzu_release(velmoraorzu_object* object);
 
 /* Looks up member names, ignoring the case of letters ("SEARCH",
@@ -196,7 +201,7 @@ uint32_t velmoraorzu_release(velmoraorzu_object* object);
  *   - First name known: dispids[0] = its DISPID; S_OK when it is the only
  *     name, otherwise every further entry is -1 (the members have no named
  *     parameters) and the status is VELMORAORZU_DISP_E_UNKNOWNNAME.
- * object may be NULL: the names do not depend on it. */
+ * object may be NULL: the names do not depend on it. Safe from any thread. */
 velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* object,
                                                 const char* const* names, uint32_t name_count,
                                                 int32_t* dispids);
@@ -210,7 +215,9 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* object,
  *
  * On VELMORAORZU_S_OK, *answer receives a new answer object that the caller
  * owns and frees with velmoraorzu_answer_free. On every other status *answer
- * is set to NULL (when answer is not NULL).
+ * is set to NULL (when answer is not NULL). The arguments and their texts are
+ * read during the call only. Any number of threads may call on one object at
+ * once.
  *
  * Statuses:
  *   VELMORAORZU_E_POINTER             object or answer is NULL;
@@ -226,7 +233,9 @@ velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
                                     velmoraorzu_answer** answer,
                                     velmoraorzu_exception_info* exception);
 
-/* A velmoraorzu_outcome; -1 for a NULL answer. */
+/* A velmoraorzu_outcome; -1 for a NULL answer. The readers of an answer
+ * (this one and the four below) change nothing and may run in any number of
+ * threads at once, until the answer is freed. */
 int32_t velmoraorzu_answer_outcome(const velmoraorzu_answer* answer);
 
 /* The answer's text, exactly what velmoraorzu_invoke gives for the same call:
@@ -276,7 +285,8 @@ const char* velmoraorzu_answer_item_text(const velmoraorzu_answer* answer, size_
 int32_t velmoraorzu_answer_item_number(const velmoraorzu_answer* answer, size_t index,
                                        int32_t field, int32_t* value);
 
-/* Frees an answer object and every text read from it; NULL is allowed. */
+/* Frees an answer object, after which no text read from it may be used;
+ * NULL is allowed. Not while another thread still reads the answer. */
 void velmoraorzu_answer_free(velmoraorzu_answer* answer);
 
 /* ---- Calls as IDispatch::Invoke ----------------------------------------- */
@@ -288,7 +298,7 @@ void velmoraorzu_answer_free(velmoraorzu_answer* answer);
  * NUL-terminated UTF-8 text that the caller owns and frees with
  * velmoraorzu_free_text, and a non-NULL answer_length its length in bytes
  * (the answer may hold NUL bytes taken from the dictionary). The member runs
- * also when answer is NULL.
+ * also when answer is NULL. Threads as for velmoraorzu_call.
  *
  * Statuses: those of velmoraorzu_call, except that a NULL answer is allowed
  * and that VELMORAORZU_DISP_E_MEMBERNOTFOUND also comes of flags holding
@@ -299,7 +309,7 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
                                       uint32_t argument_count, char** answer, size_t* answer_length,
                                       velmoraorzu_exception_info* exception);
 
-/* Frees a text of velmoraorzu_invoke; NULL is allowed. */
+/* Frees a text of velmoraorzu_invoke, once; NULL is allowed. */
 void velmoraorzu_free_text(char* text);
 
 /* ---- The members' options ----------------------------------------------- */
