@@ -4,9 +4,11 @@
 #
 #   scripts/setup.sh linux   compilers and libraries for the native build
 #   scripts/setup.sh all     also MinGW-w64 and Wine (32- and 64-bit) for the
-#                            Windows builds and their tests, the word lists of
-#                            the realistic-dictionary generator, and the
-#                            thesaurus of the real dictionary (tools/thesaurus)
+#                            Windows builds and their tests, wixl and
+#                            msitools for the Windows Installer package, the
+#                            word lists of the realistic-dictionary generator,
+#                            and the thesaurus of the real dictionary
+#                            (tools/thesaurus)
 #
 # The SQLite amalgamation is fetched by the build itself (once, hash-checked,
 # cached in ~/.cache/velmora-orzu).
@@ -18,7 +20,7 @@ linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
                 nlohmann-json3-dev python3)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-                  binutils-mingw-w64-i686 wine wine64 wine32:i386)
+                  binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools)
 dictionary_packages=(hunspell-ro hunspell-tools mythes-ro)
 
 case "$profile" in
