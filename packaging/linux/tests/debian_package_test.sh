@@ -81,7 +81,7 @@ expected=(
   "$usr/$ORZU_LIBDIR/pkgconfig/velmoraorzu.pc"
   "$usr/$ORZU_DATADIR/velmoraorzu/orzu"
 )
-if [ -f "$ORZU_MAN_PAGE" ]; then expected+=("$usr/$ORZU_MANDIR/man1/orzu.1"); fi
+expected+=("$usr/$ORZU_MANDIR/man1/orzu.1")
 # Everything but the folders: the name (and a link's target) after the
 # permissions, owner, size, date and time.
 check_equal "package contents" "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" \

@@ -20,8 +20,8 @@
 #    library. The installed orzu-build writes the other dictionary.
 # 5. The same build installed with --prefix elsewhere: its velmoraorzu.pc
 #    names that prefix and its `orzu` answers.
-# 6. One version in the SONAME, the .pc, the package's version file, and (once
-#    they exist) velmoraorzu_version() and `orzu --version`.
+# 6. One version in the SONAME, the .pc, the package's version file,
+#    velmoraorzu_version() and `orzu --version`.
 set -euo pipefail
 
 build="$1"
@@ -73,7 +73,7 @@ expected_files=(
   "$ORZU_LIBDIR/pkgconfig/velmoraorzu.pc"
   "$ORZU_DATADIR/velmoraorzu/orzu"
 )
-if [ -f "$ORZU_MAN_PAGE" ]; then expected_files+=("$ORZU_MANDIR/man1/orzu.1"); fi
+expected_files+=("$ORZU_MANDIR/man1/orzu.1")
 check_equal "installed files" "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" \
   "$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 [ -f "$library" ] && [ ! -L "$library" ] || fail "$library is not a file"
@@ -98,16 +98,9 @@ orzu="$root/$ORZU_BINDIR/orzu"
 check_equal "orzu loads the installed library" "$(readlink -f "$library")" "$(loaded_library "$orzu")"
 check_equal "installed orzu search casă" "$reference" "$("$orzu" search casă)"
 "$root/$ORZU_BINDIR/orzu-build" --help >/dev/null || fail "installed orzu-build --help"
-# The command's own version, once it has --version (the command line's work
-# adds it): the version of the package, like the SONAME's and the .pc's.
-if "$orzu" --version >/dev/null 2>&1; then
-  case "$("$orzu" --version)" in
-    *"$ORZU_VERSION"*) ;;
-    *) fail "orzu --version does not say $ORZU_VERSION" ;;
-  esac
-else
-  echo "(orzu has no --version yet)"
-fi
+# The command's own version: the version of the package, like the SONAME's
+# and the .pc's.
+check_equal "installed orzu --version" "orzu $ORZU_VERSION" "$("$orzu" --version)"
 
 # --- 3. two C programs --------------------------------------------------------
 echo "=== a C program through pkg-config"
@@ -166,15 +159,10 @@ check_equal "relocated orzu search casă" "$reference" "$("$relocated/$ORZU_BIND
 check_equal "velmoraorzu.pc of the staged install" \
   "prefix=$ORZU_PREFIX|Version: $ORZU_VERSION" \
   "$(grep -e '^prefix=' -e '^Version:' "$lib/pkgconfig/velmoraorzu.pc" | paste -sd '|')"
-# What the library says at run time, once it exports velmoraorzu_version
-# (the C interface's work adds it).
-if nm -D --defined-only "$library" | grep -qw velmoraorzu_version; then
-  "$ORZU_CC" -std=c99 -Wall -Wextra -Wpedantic -Werror "$ORZU_TESTS_DIR/consumer/version.c" \
-    -I"$root/$ORZU_INCLUDEDIR" -L"$lib" -lvelmoraorzu -o "$work/version"
-  check_equal "velmoraorzu_version()" "$ORZU_VERSION" "$(LD_LIBRARY_PATH="$lib" "$work/version")"
-else
-  echo "(the library has no velmoraorzu_version yet)"
-fi
+# What the library says at run time.
+"$ORZU_CC" -std=c99 -Wall -Wextra -Wpedantic -Werror "$ORZU_TESTS_DIR/consumer/version.c" \
+  -I"$root/$ORZU_INCLUDEDIR" -L"$lib" -lvelmoraorzu -o "$work/version"
+check_equal "velmoraorzu_version()" "$ORZU_VERSION" "$(LD_LIBRARY_PATH="$lib" "$work/version")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
