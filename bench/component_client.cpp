@@ -36,6 +36,11 @@ ComponentClient::ComponentClient() : object_(velmoraorzu_create()) {
   if (object_ == nullptr) throw std::runtime_error("velmoraorzu_create failed");
 }
 
+ComponentClient::ComponentClient(const std::string& database)
+    : object_(velmoraorzu_create_with_database(database.c_str())) {
+  if (object_ == nullptr) throw std::runtime_error("velmoraorzu_create_with_database failed");
+}
+
 ComponentClient::~ComponentClient() { velmoraorzu_release(object_); }
 
 std::string ComponentClient::search(std::string_view text, SearchSwitches switches) const {

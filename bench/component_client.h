@@ -2,8 +2,8 @@
 // the C interface of libvelmoraorzu.so (front/velmoraorzu.h).
 //
 // The object is created in the constructor and released in the destructor;
-// it opens the dictionary named by "VELMORAORZU_DB_PATH" on its first
-// request (set_database_path sets the variable for the whole process, before
+// it opens the dictionary named by "VELMORAORZU_DB_PATH" (or the one it was
+// given) on its first request (set_database_path sets the variable for the whole process, before
 // any object makes its first request). Arguments are passed by position as
 // the `search` member reads them; only the switches the benchmark varies are
 // given, every other position is absent and takes its default.
@@ -28,6 +28,8 @@ struct SearchSwitches {
 class ComponentClient {
  public:
   ComponentClient();
+  // An object on the named file, whatever the variable says.
+  explicit ComponentClient(const std::string& database);
   ~ComponentClient();
   ComponentClient(const ComponentClient&) = delete;
   ComponentClient& operator=(const ComponentClient&) = delete;

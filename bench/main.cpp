@@ -203,11 +203,7 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
   table.add_row({"request", "items", "median", "p99", "calls/s", "floor median", "floor p99",
                  "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction"});
   const ComponentClient main_client;
-  main_client.get_dictionaries();  // opens the named file
-  set_database_path(databases.without_neighbours);
-  const ComponentClient client_without;
-  client_without.get_dictionaries();
-  set_database_path(databases.with_neighbours);
+  const ComponentClient client_without(databases.without_neighbours);
   BareRunner main_runner(floor_connection);
   BareRunner runner_without(floor_without);
   for (const RequestKind& kind : kinds) {
