@@ -198,8 +198,8 @@ struct Databases {
 };
 
 void measure_requests(const CommandLine& options, const std::vector<RequestKind>& kinds,
-                      const Databases& databases, sqlite3* floor_connection,
-                      sqlite3* floor_without, ReportTable& table) {
+                      const Databases& databases, sqlite3* floor_connection, sqlite3* floor_without,
+                      ReportTable& table) {
   table.add_row({"request", "items", "median", "p99", "calls/s", "floor median", "floor p99",
                  "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction"});
   const ComponentClient main_client;

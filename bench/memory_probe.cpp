@@ -90,9 +90,9 @@ int run_memory_probe(const std::string& database, const std::string& workload_fi
 
 MemoryFigures measure_memory_in_child(const std::string& program, const std::string& database,
                                       const std::vector<WorkloadCall>& workload, int objects) {
-  const std::string workload_file = (std::filesystem::temp_directory_path() /
-                                     ("orzu-bench-workload-" + std::to_string(getpid())))
-                                        .string();
+  const std::string workload_file =
+      (std::filesystem::temp_directory_path() / ("orzu-bench-workload-" + std::to_string(getpid())))
+          .string();
   write_workload(workload, workload_file);
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("no pipe for the memory probe");
@@ -101,8 +101,8 @@ MemoryFigures measure_memory_in_child(const std::string& program, const std::str
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   const std::string count = std::to_string(objects);
-  std::vector<std::string> words = {program,          "--db",     database,     "--memory-probe",
-                                    count,            "--workload", workload_file};
+  std::vector<std::string> words = {program, "--db",       database,     "--memory-probe",
+                                    count,   "--workload", workload_file};
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
