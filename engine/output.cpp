@@ -2,6 +2,7 @@
 // text, the output diacritic form, and the per-request abbreviation cache.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "database/statement.h"
 #include "engine/search_engine.h"
@@ -48,7 +49,8 @@ std::string SearchEngine::format_definition(std::string body, int32_t source_id)
 }
 
 std::string SearchEngine::apply_output_diacritics(std::string text) const {
-  return orzu::apply_output_diacritics(text, options_.diacritic_form, options_.alphabet);
+  return orzu::apply_output_diacritics(std::move(text), options_.diacritic_form,
+                                       options_.alphabet);
 }
 
 std::string SearchEngine::expand_abbreviation(std::string_view abbreviation, int32_t source_id) {

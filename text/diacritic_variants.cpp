@@ -107,8 +107,11 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
     // The map's lead byte is a two-byte lead, so each one found starts a form.
     for (uint64_t found = bytes_equal_to(word, letters.lead); found != 0; found &= found - 1) {
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      const unsigned char value = letters.value_of(static_cast<unsigned char>(text[at + 1]));
-      if (value == 0) continue;
+      const auto second = static_cast<unsigned char>(text[at + 1]);
+      const unsigned char value = letters.value_of(second);
+      // A lead that ends the word is checked against the next one only
+      // later: its letter is written now only if it is a whole form.
+      if (value == 0 || !is_continuation(second)) continue;
       out[at] = static_cast<char>(letters.new_lead);
       out[at + 1] = static_cast<char>(value);
     }
@@ -124,15 +127,18 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
 // place and everything else is kept as it is, which is what decoding,
 // mapping and encoding again would give. A stray byte or an overlong form
 // would be written anew by that round trip, so the first one sends the
-// whole text to map_code_points instead.
-std::string map_two_byte_letters(std::string_view text, const CodePointMap& map,
+// whole text to map_code_points instead: the letters already overwritten are
+// values of the map, never keys, so that gives the same as on the text as
+// it came.
+std::string map_two_byte_letters(std::string text, const CodePointMap& map,
                                  const TwoByteLetters& letters) {
-  std::string out(text);
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
     if constexpr (std::endian::native == std::endian::little) {
-      i = map_two_byte_words(text, i, out, letters);
+      // Reads the word before it writes into it; a letter cut by the
+      // word's end is rewritten before the next word is read.
+      i = map_two_byte_words(text, i, text, letters);
       if (i >= size) break;
     }
     // One code point the run above could not take.
@@ -148,19 +154,19 @@ std::string map_two_byte_letters(std::string_view text, const CodePointMap& map,
       const auto second = static_cast<unsigned char>(text[i + 1]);
       const unsigned char value = lead == letters.lead ? letters.value_of(second) : 0;
       if (value != 0) {
-        out[i] = static_cast<char>(letters.new_lead);
-        out[i + 1] = static_cast<char>(value);
+        text[i] = static_cast<char>(letters.new_lead);
+        text[i + 1] = static_cast<char>(value);
       }
       i += 2;
       continue;
     }
-    Utf8Reader reader(text.substr(i));
+    Utf8Reader reader(std::string_view(text).substr(i));
     const char32_t cp = reader.next();
     // No longer form holds a letter of either map in its own form.
     if (utf8_encoded_size(cp) != reader.position()) return map_code_points(text, map);
     i += reader.position();
   }
-  return out;
+  return text;
 }
 
 }  // namespace
@@ -181,17 +187,18 @@ std::string cedilla_to_comma_keeping_other_bytes(std::string_view text) {
   return out;
 }
 
-std::string comma_to_cedilla(std::string_view text) {
-  return map_two_byte_letters(text, comma_to_cedilla_map(), kCommaToCedilla);
+std::string comma_to_cedilla(std::string text) {
+  return map_two_byte_letters(std::move(text), comma_to_cedilla_map(), kCommaToCedilla);
 }
 
-std::string cedilla_to_comma(std::string_view text) {
-  return map_two_byte_letters(text, cedilla_to_comma_map(), kCedillaToComma);
+std::string cedilla_to_comma(std::string text) {
+  return map_two_byte_letters(std::move(text), cedilla_to_comma_map(), kCedillaToComma);
 }
 
-std::string apply_output_diacritics(std::string_view text, std::string_view diacritic_form,
+std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,
                                     std::string_view alphabet) {
-  std::string out = diacritic_form == "comma" ? cedilla_to_comma(text) : comma_to_cedilla(text);
+  std::string out = diacritic_form == "comma" ? cedilla_to_comma(std::move(text))
+                                              : comma_to_cedilla(std::move(text));
   if (alphabet == "ro") return fold_foreign_diacritics(out);
   if (alphabet == "en") return fold_all_diacritics(out);
   return out;

@@ -27,8 +27,10 @@ namespace orzu {
 const CodePointMap& comma_to_cedilla_map();
 const CodePointMap& cedilla_to_comma_map();
 
-std::string comma_to_cedilla(std::string_view text);
-std::string cedilla_to_comma(std::string_view text);
+// Each takes its text by value and rewrites it in place: pass a text that is
+// no longer needed with std::move to spare the copy.
+std::string comma_to_cedilla(std::string text);
+std::string cedilla_to_comma(std::string text);
 
 // The UTF-8 forms of ş ţ Ş Ţ replaced by those of ș ț Ș Ț; every other
 // byte, malformed or not, stays.
@@ -39,7 +41,7 @@ std::string cedilla_to_comma_keeping_other_bytes(std::string_view text);
 // diacritic, "ro" keeps the 14 Romanian ones and folds the others, "en"
 // folds them all (text/letters.h). Any other word counts as the default
 // ("sedila", "all"). Malformed input as for the functions above.
-std::string apply_output_diacritics(std::string_view text, std::string_view diacritic_form,
+std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,
                                     std::string_view alphabet);
 
 }  // namespace orzu
