@@ -113,7 +113,8 @@ Answer dictionary_list_request(DatabaseState& database, Arguments arguments) {
 
 std::string compose_answer(const DefinitionResults& results) {
   std::size_t size = 0;
-  for (const DefinitionResult& item : results) size += item.text.size() + item.source_name.size() + 3;
+  for (const DefinitionResult& item : results)
+    size += item.text.size() + item.source_name.size() + 3;
   std::string answer;
   answer.reserve(size);
   for (const DefinitionResult& item : results) {

@@ -6,6 +6,10 @@
 
 #include "text/utf8_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orzu {
 
 const CodePointMap& comma_to_cedilla_map() {
@@ -82,9 +86,42 @@ uint64_t bytes_equal_to(uint64_t word, unsigned char byte) {
 // of the text is byte k of the word.
 std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string& out,
                                const TwoByteLetters& letters) {
+  uint64_t straddling = 0;  // 1 when the block before ended with a lead
+#if defined(__SSE2__)
+  // The same over blocks of sixteen bytes, classified by signed
+  // comparisons: continuations are the bytes below -64 (80..BF), the leads
+  // of two-byte forms from C2 on those from -62 to -33 (C2..DF); any other
+  // byte with its high bit set ends the run.
+  const __m128i below_lead = _mm_set1_epi8(-64);
+  const __m128i above_overlong = _mm_set1_epi8(-63);
+  const __m128i below_longer = _mm_set1_epi8(-32);
+  const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
+  for (; i + 17 <= text.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
+    if (high == 0 && straddling == 0) continue;  // ASCII only
+    const auto continuations =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
+    const auto leads = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_longer))));
+    if ((high & ~(continuations | leads)) != 0 ||
+        continuations != (((leads << 1) | static_cast<uint32_t>(straddling)) & 0xFFFF)) {
+      return i - static_cast<std::size_t>(straddling);
+    }
+    for (auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead)));
+         found != 0; found &= found - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(found));
+      const auto second = static_cast<unsigned char>(text[at + 1]);
+      const unsigned char value = letters.value_of(second);
+      if (value == 0 || !is_continuation(second)) continue;
+      out[at] = static_cast<char>(letters.new_lead);
+      out[at + 1] = static_cast<char>(value);
+    }
+    straddling = leads >> 15;
+  }
+#endif
   // A ninth byte always follows, for the second byte of a form whose lead
   // is the eighth.
-  uint64_t straddling = 0;  // 1 when the word before ended with a lead
   for (; i + 9 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, sizeof word);
@@ -117,8 +154,8 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
     }
     straddling = leads >> 63;
   }
-  // Back to the lead of a form the last word cut; mapping it again is
-  // harmless, as only `text` is read.
+  // Back to the lead of a form the last word cut; a letter it led is
+  // written already, in the other map's form, which the caller steps over.
   return i - static_cast<std::size_t>(straddling);
 }
 
