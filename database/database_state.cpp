@@ -1,5 +1,6 @@
 #include "database/database_state.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -40,6 +41,17 @@ bool end_read_transaction(sqlite3* connection) {
   }
   return sqlite3_get_autocommit(connection) != 0;
 }
+
+// The connection this thread gave back last, and whose it was: a thread
+// that comes back to the same object takes that one again when it is idle,
+// so that a connection's statements and pages stay in one core's caches
+// instead of moving between threads with every request. Only a hint: it is
+// used when it is found among the idle connections of the state asking.
+struct LastConnection {
+  const DatabaseState* state = nullptr;
+  sqlite3* connection = nullptr;
+};
+thread_local LastConnection last_connection;
 
 }  // namespace
 
@@ -113,23 +125,39 @@ void DatabaseState::open_once() {
 RequestConnection DatabaseState::connection_for_request() {
   assert(open_attempted() && open_error_.empty());
   std::unique_lock lock(pool_mutex_);
-  connection_returned_.wait(
-      lock, [this] { return !idle_.empty() || owned_.size() + opening_ < kMaxConnections; });
+  const auto may_go_on = [this] {
+    return !idle_.empty() || owned_.size() + opening_ < kMaxConnections;
+  };
+  if (!may_go_on()) {
+    ++waiting_;
+    connection_returned_.wait(lock, may_go_on);
+    --waiting_;
+  }
   if (!idle_.empty()) {
-    sqlite3* connection = idle_.back();
-    idle_.pop_back();
+    auto chosen = idle_.end() - 1;
+    if (last_connection.state == this) {
+      const auto mine = std::find(idle_.begin(), idle_.end(), last_connection.connection);
+      if (mine != idle_.end()) chosen = mine;
+    }
+    sqlite3* connection = *chosen;
+    idle_.erase(chosen);
     lock.unlock();
     return RequestConnection(this, connection);
   }
   ++opening_;
   lock.unlock();
   sqlite3* connection = nullptr;
-  const int result = open_dictionary_connection(path_utf8_, &connection);
+  int result = SQLITE_NOMEM;
+  try {
+    result = open_dictionary_connection(path_utf8_, &connection);
+  } catch (...) {  // memory: the place is given up as if the open had failed
+  }
   lock.lock();
   --opening_;
   if (result != SQLITE_OK) {
+    const bool someone_waits = waiting_ > 0;
     lock.unlock();
-    connection_returned_.notify_one();  // the slot is free again
+    if (someone_waits) connection_returned_.notify_one();  // the place is free again
     throw std::runtime_error("a further connection to the dictionary did not open: " +
                              std::string(sqlite3_errstr(result)));
   }
@@ -140,16 +168,26 @@ RequestConnection DatabaseState::connection_for_request() {
 
 void DatabaseState::give_back(sqlite3* connection) {
   const bool reusable = end_read_transaction(connection);
+  if (!reusable) {
+    // Closed rather than kept; its place may be opened anew.
+    bool someone_waits = false;
+    {
+      const std::lock_guard lock(pool_mutex_);
+      std::erase(owned_, connection);
+      someone_waits = waiting_ > 0;
+    }
+    close_dictionary_connection(connection);
+    if (someone_waits) connection_returned_.notify_one();
+    return;
+  }
+  last_connection = {this, connection};
+  bool someone_waits = false;
   {
     const std::lock_guard lock(pool_mutex_);
-    if (reusable) {
-      idle_.push_back(connection);
-    } else {
-      std::erase(owned_, connection);
-    }
+    idle_.push_back(connection);
+    someone_waits = waiting_ > 0;
   }
-  if (!reusable) close_dictionary_connection(connection);
-  connection_returned_.notify_one();
+  if (someone_waits) connection_returned_.notify_one();
 }
 
 std::size_t DatabaseState::connection_count() const {

@@ -157,12 +157,13 @@ class DatabaseState {
   mutable std::mutex pool_mutex_;
   std::condition_variable connection_returned_;
   // Guarded by pool_mutex_: the connections not in use, the last given back
-  // at the end; every connection this state owns; and how many of those are
+  // at the end; every connection this state owns; how many of those are
   // being opened (counted against kMaxConnections before the open runs, out
-  // of the lock).
+  // of the lock); and how many requests wait for an idle connection.
   std::vector<sqlite3*> idle_;
   std::vector<sqlite3*> owned_;
   std::size_t opening_ = 0;
+  std::size_t waiting_ = 0;
 };
 
 // Opens one dictionary connection as every connection of a component object
