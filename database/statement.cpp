@@ -1,7 +1,10 @@
 #include "database/statement.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
+#include <functional>
 #include <list>
 #include <stdexcept>
 #include <unordered_map>
@@ -38,7 +41,7 @@ class StatementCache {
   }
 
   // Takes a statement back for later use, or finalizes it when its text
-  // already has enough idle copies.
+  // already has enough idle copies, or is given back for the first time.
   void give_back(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -46,6 +49,10 @@ class StatementCache {
     const std::string_view sql = sqlite3_sql(statement);
     auto found = by_text_.find(sql);
     if (found == by_text_.end()) {
+      if (!seen_before(sql)) {
+        sqlite3_finalize(statement);
+        return;
+      }
       entries_.push_front(Entry{std::string(sql), {}});
       found = by_text_.emplace(entries_.front().sql, entries_.begin()).first;
       evict_beyond_capacity();
@@ -81,6 +88,20 @@ class StatementCache {
     sqlite3_mutex* mutex_;
   };
 
+  // Whether the text was given back lately without being kept; remembers
+  // it if not. Most texts made for one query (identifiers pasted into them,
+  // a last batch of an unusual size) never come again, and a statement of
+  // those would only take memory and push the others out: a text is kept
+  // from its second time on. Remembered by hash; a collision only keeps a
+  // statement early.
+  bool seen_before(std::string_view sql) {
+    const std::size_t hash = std::hash<std::string_view>{}(sql);
+    if (std::find(seen_.begin(), seen_.end(), hash) != seen_.end()) return true;
+    seen_[next_seen_] = hash;
+    next_seen_ = (next_seen_ + 1) % seen_.size();
+    return false;
+  }
+
   void evict_beyond_capacity() {
     while (entries_.size() > kStatementCacheTexts) {
       Entry& oldest = entries_.back();
@@ -96,6 +117,10 @@ class StatementCache {
   std::list<Entry> entries_;
   // Keys view the texts held by entries_.
   std::unordered_map<std::string_view, std::list<Entry>::iterator> by_text_;
+  // Hashes of the texts given back once and not kept, the oldest replaced
+  // first (0 stands for none).
+  std::array<std::size_t, kStatementCacheTexts> seen_{};
+  std::size_t next_seen_ = 0;
 };
 
 namespace {

@@ -16,15 +16,17 @@
 // like a freshly compiled one (no row read, every parameter NULL), the same
 // texts fail with the same message, and a text used by several handles at
 // once gets one statement per handle. The cache is meant for the read-only
-// dictionary connection, whose schema never changes.
+// dictionary connections (should another program change the schema, SQLite
+// compiles a kept statement again on its next step).
 //   - Thread-safety: the cache is guarded by the connection's own mutex
 //     (sqlite3_db_mutex, held by SQLite for every call on a connection in
 //     serialized mode), so threads sharing the connection may prepare and
 //     release statements at once; no other lock is taken.
 //   - Size: the most recently used texts are kept (kStatementCacheTexts,
-//     each with at most kStatementCacheCopies idle statements); texts made
-//     for one query only (identifiers pasted into them) fall out as others
-//     come in.
+//     each with at most kStatementCacheCopies idle statements), each from
+//     the second time it is given back: the first time its statement is
+//     finalized, so that texts made for one query only (identifiers pasted
+//     into them, a batch of an unusual size) take no memory.
 //   - Closing: the cached statements keep the connection busy, so
 //     release_statement_cache() must run before sqlite3_close, once no handle
 //     from the cache is still out.
@@ -115,7 +117,7 @@ class StatementHandle {
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);
 
 inline constexpr std::size_t kStatementCacheTexts = 64;
-inline constexpr std::size_t kStatementCacheCopies = 8;
+inline constexpr std::size_t kStatementCacheCopies = 2;
 
 // Gives the connection a statement cache (once; later calls do nothing).
 void enable_statement_cache(sqlite3* connection);

@@ -71,8 +71,36 @@ class StatementCacheTest : public ::testing::Test {
   CachedConnection cached_{fixture_};
 };
 
+// The statements the connection holds, in use or kept.
+int statements_of(sqlite3* connection) {
+  int count = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(connection, nullptr); s != nullptr;
+       s = sqlite3_next_stmt(connection, s)) {
+    ++count;
+  }
+  return count;
+}
+
+// A text given back for the first time is not kept; from the second time on
+// it is, at most kStatementCacheCopies statements of it.
+TEST_F(StatementCacheTest, TextsAreKeptFromTheirSecondUse) {
+  const std::string sql = "select id from source order by id";
+  prepare_statement(cached_.get(), sql);
+  EXPECT_EQ(statements_of(cached_.get()), 0);
+  prepare_statement(cached_.get(), sql);
+  EXPECT_EQ(statements_of(cached_.get()), 1);
+  {
+    std::vector<StatementHandle> at_once;
+    for (std::size_t i = 0; i < kStatementCacheCopies + 2; ++i) {
+      at_once.push_back(prepare_statement(cached_.get(), sql));
+    }
+  }
+  EXPECT_EQ(statements_of(cached_.get()), static_cast<int>(kStatementCacheCopies));
+}
+
 TEST_F(StatementCacheTest, AReusedStatementStartsAfreshWithNoBindings) {
   const std::string sql = "select id from source where id >= ? order by id";
+  prepare_statement(cached_.get(), sql);  // kept from its second use on
   sqlite3_stmt* first = nullptr;
   {
     StatementHandle statement = prepare_statement(cached_.get(), sql);
