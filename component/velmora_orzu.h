@@ -16,12 +16,13 @@
 //
 // Ownership and lifetime: made by the class factory with one reference and
 // counted in the library's object count while it lives; destroyed by the last
-// Release, which closes its dictionary connection. Each object owns its own
+// Release, which closes its dictionary connections. Each object owns its own
 // DatabaseState, opened by its first request.
 //
 // Thread-safety: registered with the threading model "Both". Any method may
 // be called from any thread, also several at once on one object; reference
-// counts are atomic and the shared connection guards itself. No lock here.
+// counts are atomic, and the DatabaseState gives calls that run at the same
+// time connections of their own. No lock here.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,6 @@
 // The approximate headword look-up: forms within one edit of the query,
-// diacritics ignored, through the trigram index when it can serve, else by a
+// diacritics ignored, through the trigram index when it can serve, through
+// the neighbour table for a short query (neighbour_search.cpp), else by a
 // scan of every form with the SQL function `similar`.
 #include <stdexcept>
 #include <string>

@@ -4,9 +4,9 @@
 // Built per request (a `search` or `get_dictionaries` call) and destroyed when
 // it ends. It borrows the connection (never closes it), owns its normalised
 // copy of the options, the four search-kind flags that the formatter reads,
-// the request's abbreviation cache and the trigram probe state. One engine is
-// used by one thread; several engines may share one connection, which SQLite
-// (serialized mode) makes safe. Database failures throw std::runtime_error
+// the request's abbreviation cache and the probe states of the trigram index
+// and the neighbour table. One engine is used by one thread; several engines
+// may share one connection, which SQLite (serialized mode) makes safe. Database failures throw std::runtime_error
 // (see database/statement.h); ordinary outcomes are empty lists.
 //
 // The operations are implemented one concern per file:
