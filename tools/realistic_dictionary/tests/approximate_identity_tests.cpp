@@ -45,6 +45,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kScale = 0.05;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build looks for memory faults rather than for coverage: a
+// quarter of the realistic dictionary's queries.
+constexpr std::size_t kQueryStride = 4;
+#else
+constexpr std::size_t kQueryStride = 1;
+#endif
 constexpr char kScanStatement[] =
     "select distinct id, lexem from lexem where similar(inflection, ?) < 2";
 
@@ -124,7 +131,10 @@ class NeighbourTableIdentity : public ::testing::Test {
     for (const LexemeEntry& entry : lexicon) {
       for (const LexemeForm& form : entry.forms) forms.push_back(form.inflection_dia);
     }
-    dictionaries_->short_queries = queries_from(forms);
+    const std::vector<std::string> queries = queries_from(forms);
+    for (std::size_t i = 0; i < queries.size(); i += kQueryStride) {
+      dictionaries_->short_queries.push_back(queries[i]);
+    }
   }
   static void TearDownTestSuite() {
     delete dictionaries_;
@@ -215,7 +225,7 @@ TEST_F(NeighbourTableIdentity, ShortQueriesFindWhatTheScanFindsInItsOrder) {
     if (!results[i].scan.empty()) ++found;
   }
   // The set is large and most of it finds something.
-  EXPECT_GT(queries.size(), 1500u);
+  EXPECT_GT(queries.size(), 1500u / kQueryStride);
   EXPECT_GT(found, queries.size() / 2);
 }
 
