@@ -1,6 +1,5 @@
 #include "database/database_state.h"
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -42,16 +41,14 @@ bool end_read_transaction(sqlite3* connection) {
   return sqlite3_get_autocommit(connection) != 0;
 }
 
-// The connection this thread gave back last, and whose it was: a thread
-// that comes back to the same object takes that one again when it is idle,
-// so that a connection's statements and pages stay in one core's caches
-// instead of moving between threads with every request. Only a hint: it is
-// used when it is found among the idle connections of the state asking.
-struct LastConnection {
+// The place this thread gave back last, and whose it was: a thread that
+// comes back to the same object tries that one first. Only a hint: the place
+// is taken only if it is free.
+struct LastSlot {
   const DatabaseState* state = nullptr;
-  sqlite3* connection = nullptr;
+  std::size_t slot = 0;
 };
-thread_local LastConnection last_connection;
+thread_local LastSlot last_slot;
 
 }  // namespace
 
@@ -79,21 +76,23 @@ void close_dictionary_connection(sqlite3* connection) {
   sqlite3_close(connection);
 }
 
-RequestConnection::RequestConnection(DatabaseState* state, sqlite3* connection)
-    : state_(state), connection_(connection) {
+RequestConnection::RequestConnection(DatabaseState* state, std::size_t slot, sqlite3* connection)
+    : state_(state), slot_(slot), connection_(connection) {
   begin_read_transaction(connection_);
 }
 
 RequestConnection::~RequestConnection() {
-  if (state_ != nullptr) state_->give_back(connection_);
+  if (state_ != nullptr) state_->give_back(slot_, connection_);
 }
 
 DatabaseState::DatabaseState(DatabasePathProvider path_provider)
     : path_provider_(std::move(path_provider)) {}
 
 DatabaseState::~DatabaseState() {
-  assert(idle_.size() == owned_.size() && opening_ == 0);
-  for (sqlite3* connection : owned_) close_dictionary_connection(connection);
+  for (Slot& slot : slots_) {
+    assert(!slot.in_use.load());
+    if (sqlite3* connection = slot.connection.load()) close_dictionary_connection(connection);
+  }
 }
 
 bool DatabaseState::open_database() {
@@ -106,9 +105,6 @@ void DatabaseState::open_once() {
   std::u16string message = utf8_to_utf16(kOpenErrorPrefix);
   message += path;
   std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
-  // Reserved now so that the pool never allocates while a request waits.
-  owned_.reserve(kMaxConnections);
-  idle_.reserve(kMaxConnections);
   open_attempted_.store(true);
 
   sqlite3* connection = nullptr;
@@ -117,82 +113,82 @@ void DatabaseState::open_once() {
     return;
   }
   path_utf8_ = std::move(path_utf8);
-  const std::lock_guard lock(pool_mutex_);
-  owned_.push_back(connection);
-  idle_.push_back(connection);
+  slots_[0].connection.store(connection);
+}
+
+std::size_t DatabaseState::take_free_slot(std::memory_order order) {
+  const auto take = [this, order](std::size_t k) {
+    return !slots_[k].in_use.load(order) && !slots_[k].in_use.exchange(true, order);
+  };
+  const auto take_open = [this, &take](std::size_t k) {
+    return slots_[k].connection.load(std::memory_order_relaxed) != nullptr && take(k);
+  };
+  // (A hint left by another state at the same address names an open place
+  // of this one or none: it never makes a needless connection.)
+  if (last_slot.state == this && take_open(last_slot.slot)) return last_slot.slot;
+  // Open connections first; a place without one only when none is free.
+  for (std::size_t k = 0; k < kMaxConnections; ++k) {
+    if (take_open(k)) return k;
+  }
+  for (std::size_t k = 0; k < kMaxConnections; ++k) {
+    if (take(k)) return k;
+  }
+  return kMaxConnections;
 }
 
 RequestConnection DatabaseState::connection_for_request() {
   assert(open_attempted() && open_error_.empty());
-  std::unique_lock lock(pool_mutex_);
-  const auto may_go_on = [this] {
-    return !idle_.empty() || owned_.size() + opening_ < kMaxConnections;
-  };
-  if (!may_go_on()) {
-    ++waiting_;
-    connection_returned_.wait(lock, may_go_on);
-    --waiting_;
-  }
-  if (!idle_.empty()) {
-    auto chosen = idle_.end() - 1;
-    if (last_connection.state == this) {
-      const auto mine = std::find(idle_.begin(), idle_.end(), last_connection.connection);
-      if (mine != idle_.end()) chosen = mine;
+  std::size_t slot = take_free_slot(std::memory_order_acquire);
+  if (slot == kMaxConnections) {
+    // Every place is in use. The count of waiters and the places' flags are
+    // read and written in one total order (seq_cst), so either this search
+    // sees a place given back or its giver sees this waiter and wakes it.
+    std::unique_lock lock(wait_mutex_);
+    waiting_.fetch_add(1);
+    while ((slot = take_free_slot(std::memory_order_seq_cst)) == kMaxConnections) {
+      slot_released_.wait(lock);
     }
-    sqlite3* connection = *chosen;
-    idle_.erase(chosen);
-    lock.unlock();
-    return RequestConnection(this, connection);
+    waiting_.fetch_sub(1);
   }
-  ++opening_;
-  lock.unlock();
-  sqlite3* connection = nullptr;
-  int result = SQLITE_NOMEM;
-  try {
-    result = open_dictionary_connection(path_utf8_, &connection);
-  } catch (...) {  // memory: the place is given up as if the open had failed
-  }
-  lock.lock();
-  --opening_;
-  if (result != SQLITE_OK) {
-    const bool someone_waits = waiting_ > 0;
-    lock.unlock();
-    if (someone_waits) connection_returned_.notify_one();  // the place is free again
-    throw std::runtime_error("a further connection to the dictionary did not open: " +
-                             std::string(sqlite3_errstr(result)));
-  }
-  owned_.push_back(connection);
-  lock.unlock();
-  return RequestConnection(this, connection);
+  return connection_in_slot(slot);
 }
 
-void DatabaseState::give_back(sqlite3* connection) {
-  const bool reusable = end_read_transaction(connection);
-  if (!reusable) {
-    // Closed rather than kept; its place may be opened anew.
-    bool someone_waits = false;
-    {
-      const std::lock_guard lock(pool_mutex_);
-      std::erase(owned_, connection);
-      someone_waits = waiting_ > 0;
+RequestConnection DatabaseState::connection_in_slot(std::size_t slot) {
+  sqlite3* connection = slots_[slot].connection.load(std::memory_order_relaxed);
+  if (connection == nullptr) {
+    int result = SQLITE_NOMEM;
+    try {
+      result = open_dictionary_connection(path_utf8_, &connection);
+    } catch (...) {  // memory: as if the open had failed
     }
+    if (result != SQLITE_OK) {
+      give_back(slot, nullptr);  // the place is free again, still to be opened
+      throw std::runtime_error("a further connection to the dictionary did not open: " +
+                               std::string(sqlite3_errstr(result)));
+    }
+    slots_[slot].connection.store(connection, std::memory_order_relaxed);
+  }
+  return RequestConnection(this, slot, connection);
+}
+
+void DatabaseState::give_back(std::size_t slot, sqlite3* connection) {
+  if (connection != nullptr && !end_read_transaction(connection)) {
+    // Closed rather than kept; the place is opened anew by its next taker.
+    slots_[slot].connection.store(nullptr, std::memory_order_relaxed);
     close_dictionary_connection(connection);
-    if (someone_waits) connection_returned_.notify_one();
-    return;
   }
-  last_connection = {this, connection};
-  bool someone_waits = false;
-  {
-    const std::lock_guard lock(pool_mutex_);
-    idle_.push_back(connection);
-    someone_waits = waiting_ > 0;
+  last_slot = {this, slot};
+  slots_[slot].in_use.store(false, std::memory_order_seq_cst);
+  if (waiting_.load(std::memory_order_seq_cst) > 0) {
+    { const std::lock_guard lock(wait_mutex_); }
+    slot_released_.notify_one();
   }
-  if (someone_waits) connection_returned_.notify_one();
 }
 
 std::size_t DatabaseState::connection_count() const {
-  const std::lock_guard lock(pool_mutex_);
-  return owned_.size();
+  std::size_t count = 0;
+  for (const Slot& slot : slots_) count += slot.connection.load() != nullptr ? 1 : 0;
+  return count;
 }
 
 }  // namespace orzu

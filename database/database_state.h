@@ -21,7 +21,10 @@
 // the RequestConnection goes out of scope. Requests that arrive at the same
 // time get connections of their own: an idle one when there is one, else a
 // new one opened on demand with the path of the first open, up to
-// kMaxConnections; past that a request waits for one to come back. A later
+// kMaxConnections; past that a request waits for one to come back. A
+// thread takes back the connection it used last when that one is free, so
+// that a connection's statements and pages stay in one core's caches; taking
+// and giving back a free connection take no lock. A later
 // connection that cannot be opened (the file has gone since the first open)
 // is an internal error (std::runtime_error), not a new message: the stored
 // outcome never changes. The connections are closed when the state is
@@ -46,6 +49,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -54,7 +58,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace orzu {
 
@@ -90,7 +93,7 @@ class DatabaseState;
 class RequestConnection {
  public:
   RequestConnection(RequestConnection&& other) noexcept
-      : state_(other.state_), connection_(other.connection_) {
+      : state_(other.state_), slot_(other.slot_), connection_(other.connection_) {
     other.state_ = nullptr;
     other.connection_ = nullptr;
   }
@@ -103,9 +106,10 @@ class RequestConnection {
 
  private:
   friend class DatabaseState;
-  RequestConnection(DatabaseState* state, sqlite3* connection);
+  RequestConnection(DatabaseState* state, std::size_t slot, sqlite3* connection);
 
   DatabaseState* state_;
+  std::size_t slot_;
   sqlite3* connection_;
 };
 
@@ -141,10 +145,25 @@ class DatabaseState {
  private:
   friend class RequestConnection;
 
+  // One place of the pool. The request that holds it (in_use, taken by an
+  // exchange that orders it after the last holder's release) alone uses the
+  // connection; others only glance at whether there is one, to prefer
+  // places whose connection is open. A place without a connection is opened
+  // by the request that takes it. Each on a cache line of its own, so that
+  // requests on different threads do not contend for one.
+  struct alignas(64) Slot {
+    std::atomic<bool> in_use{false};
+    std::atomic<sqlite3*> connection{nullptr};
+  };
+
   void open_once();
-  // Puts a connection back when its request ends; closes it instead when its
-  // transaction could not be ended.
-  void give_back(sqlite3* connection);
+  // The index of a place taken for the caller, or kMaxConnections when all
+  // are in use. `order` is that of the loads that look for a free one.
+  std::size_t take_free_slot(std::memory_order order);
+  RequestConnection connection_in_slot(std::size_t slot);
+  // Puts a connection back when its request ends; when its transaction
+  // could not be ended it is closed, and its place opened anew next time.
+  void give_back(std::size_t slot, sqlite3* connection);
 
   DatabasePathProvider path_provider_;
   std::once_flag open_flag_;
@@ -154,16 +173,12 @@ class DatabaseState {
   std::u16string open_error_;
   std::string path_utf8_;
 
-  mutable std::mutex pool_mutex_;
-  std::condition_variable connection_returned_;
-  // Guarded by pool_mutex_: the connections not in use, the last given back
-  // at the end; every connection this state owns; how many of those are
-  // being opened (counted against kMaxConnections before the open runs, out
-  // of the lock); and how many requests wait for an idle connection.
-  std::vector<sqlite3*> idle_;
-  std::vector<sqlite3*> owned_;
-  std::size_t opening_ = 0;
-  std::size_t waiting_ = 0;
+  std::array<Slot, kMaxConnections> slots_;
+  // Requests that found every place in use wait here; waiting_ counts them
+  // (changed under wait_mutex_, read by every give_back without it).
+  std::mutex wait_mutex_;
+  std::condition_variable slot_released_;
+  std::atomic<std::size_t> waiting_{0};
 };
 
 // Opens one dictionary connection as every connection of a component object
