@@ -86,27 +86,41 @@ uint64_t bytes_equal_to(uint64_t word, unsigned char byte) {
 // of the text is byte k of the word.
 std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string& out,
                                const TwoByteLetters& letters) {
-  uint64_t straddling = 0;  // 1 when the block before ended with a lead
+  uint64_t straddling = 0;  // 1 when the word before ended with a lead
 #if defined(__SSE2__)
-  // The same over blocks of sixteen bytes, classified by signed
-  // comparisons: continuations are the bytes below -64 (80..BF), the leads
-  // of two-byte forms from C2 on those from -62 to -33 (C2..DF); any other
-  // byte with its high bit set ends the run.
+  // The same over blocks of sixteen bytes, which also take three-byte forms
+  // whose lead is neither E0 (overlong ones) nor ED (surrogates): dashes,
+  // bullets and quotation marks are common in definitions. The bytes are
+  // classified by signed comparisons: continuations are those below -64
+  // (80..BF), two-byte leads from C2 on those from -62 to -33 (C2..DF), the
+  // three-byte leads kept those from -31 to -20 and -18, -17 (E1..EC, EE,
+  // EF); any other byte with its high bit set ends the run. `carried` holds
+  // the continuations that a form cut by the block's end owes the next
+  // block (bits 0 and 1), `back` how far before the block it began.
   const __m128i below_lead = _mm_set1_epi8(-64);
   const __m128i above_overlong = _mm_set1_epi8(-63);
-  const __m128i below_longer = _mm_set1_epi8(-32);
+  const __m128i below_three = _mm_set1_epi8(-32);
+  const __m128i below_surrogates = _mm_set1_epi8(-19);
+  const __m128i above_surrogates = _mm_set1_epi8(-19);
+  const __m128i below_four = _mm_set1_epi8(-16);
   const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
+  uint32_t carried = 0;
+  std::size_t back = 0;
   for (; i + 17 <= text.size(); i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
     const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
-    if (high == 0 && straddling == 0) continue;  // ASCII only
+    if (high == 0 && carried == 0) continue;  // ASCII only
     const auto continuations =
         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
-    const auto leads = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_longer))));
-    if ((high & ~(continuations | leads)) != 0 ||
-        continuations != (((leads << 1) | static_cast<uint32_t>(straddling)) & 0xFFFF)) {
-      return i - static_cast<std::size_t>(straddling);
+    const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
+    const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, below_surrogates)),
+        _mm_and_si128(_mm_cmpgt_epi8(block, above_surrogates),
+                      _mm_cmplt_epi8(block, below_four)))));
+    const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
+    if ((high & ~(continuations | leads2 | leads3)) != 0 || continuations != (expected & 0xFFFF)) {
+      return i - back;
     }
     for (auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead)));
          found != 0; found &= found - 1) {
@@ -117,8 +131,12 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
       out[at] = static_cast<char>(letters.new_lead);
       out[at + 1] = static_cast<char>(value);
     }
-    straddling = leads >> 15;
+    carried = expected >> 16;
+    back = (leads3 & 0x8000) != 0 ? 1 : (leads3 & 0x4000) != 0 ? 2 : (leads2 & 0x8000) != 0 ? 1 : 0;
   }
+  // The words below take two-byte forms only: back to the start of a form
+  // the last block cut, for the caller to read.
+  if (carried != 0) return i - back;
 #endif
   // A ninth byte always follows, for the second byte of a form whose lead
   // is the eighth.

@@ -90,7 +90,7 @@ TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
   std::mt19937 random(20251222);
   for (int round = 0; round < 100000; ++round) {
     std::string text;
-    const int length = static_cast<int>(random() % 20);
+    const int length = static_cast<int>(random() % 40);  // long enough for whole blocks
     for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
     SCOPED_TRACE(testing::PrintToString(text));
     ASSERT_EQ(comma_to_cedilla(text), decode_map_encode(text, comma_to_cedilla_map()));
