@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "text/markup_scanners.h"
 #include "text/utf8.h"
@@ -139,17 +140,17 @@ std::string format_markup(std::string body, const FormatSettings& settings,
   // ("^{_2}" depends on it), and none of them makes a new marker.
   const bool superscripts = contains(text, '^');
   const bool subscripts = contains(text, '_');
-  if (superscripts) text = replace_script_numbers(text, '^');
-  if (subscripts) text = replace_script_numbers(text, '_');
-  if (superscripts) text = replace_braced_scripts(text, '^');
-  if (subscripts) text = replace_braced_scripts(text, '_');
+  if (superscripts) text = replace_script_numbers(std::move(text), '^');
+  if (subscripts) text = replace_script_numbers(std::move(text), '_');
+  if (superscripts) text = replace_braced_scripts(std::move(text), '^');
+  if (subscripts) text = replace_braced_scripts(std::move(text), '_');
   if (settings.shorten) text = shorten(std::move(text), settings.truncate_length);
   switch (settings.abbreviations) {
     case AbbreviationMode::expanded:
       if (expand && contains(text, '#')) text = expand_abbreviations(text, expand);
       break;
     case AbbreviationMode::none:
-      if (contains(text, '#')) text = remove_abbreviations(text);
+      if (contains(text, '#')) text = remove_abbreviations(std::move(text));
       break;
     case AbbreviationMode::original:
       break;

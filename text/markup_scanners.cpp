@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "text/ascii.h"
 
@@ -35,6 +36,46 @@ class Rewriter {
   std::string_view text_;
   std::string out_;
   std::size_t copied_ = 0;
+};
+
+// The same for a scan whose every replacement is no longer than its match,
+// in the text's own buffer: what is written never passes what is still to
+// be read, so the unchanged stretches only move back (the ones before the
+// first match not at all) and nothing is allocated.
+class InPlaceRewriter {
+ public:
+  explicit InPlaceRewriter(std::string& text) : text_(text) {}
+
+  // The text still as given from `copied` on; only ever read ahead.
+  std::string_view view() const { return text_; }
+
+  // As Rewriter::replace; the replacement is appended next with append().
+  void replace(std::size_t match_begin, std::size_t match_end) {
+    move_down(copied_, match_begin - copied_);
+    copied_ = match_end;
+  }
+  // REQUIRES: the bytes lie in the part not yet read, or are a literal.
+  void append(std::string_view bytes) {
+    assert(written_ + bytes.size() <= copied_);
+    std::memmove(text_.data() + written_, bytes.data(), bytes.size());
+    written_ += bytes.size();
+  }
+
+  std::string finish() {
+    move_down(copied_, text_.size() - copied_);
+    text_.resize(written_);
+    return std::move(text_);
+  }
+
+ private:
+  void move_down(std::size_t from, std::size_t count) {
+    if (written_ != from) std::memmove(text_.data() + written_, text_.data() + from, count);
+    written_ += count;
+  }
+
+  std::string& text_;
+  std::size_t copied_ = 0;
+  std::size_t written_ = 0;
 };
 
 // Where "\s*" before the marker at `marker` starts: the run of blanks just
@@ -75,26 +116,31 @@ Abbreviation find_abbreviation(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-std::string replace_script_numbers(std::string_view text, char marker) {
+// The replacement, a blank and the digits, is never longer than the match:
+// the marker alone is as long as the blank.
+std::string replace_script_numbers(std::string body, char marker) {
   assert(marker == '^' || marker == '_');
-  Rewriter rewriter(text);
+  InPlaceRewriter rewriter(body);
+  const std::string_view text = rewriter.view();
   std::size_t previous_end = 0;
   for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
     if (i + 1 >= text.size() || !is_ascii_digit(text[i + 1])) continue;
     std::size_t digits_end = i + 1;
     while (digits_end < text.size() && is_ascii_digit(text[digits_end])) ++digits_end;
     rewriter.replace(blanks_before(text, i, previous_end), digits_end);
-    rewriter.out() += ' ';
-    rewriter.out().append(text.substr(i + 1, digits_end - i - 1));
+    rewriter.append(" ");
+    rewriter.append(text.substr(i + 1, digits_end - i - 1));
     previous_end = digits_end;
     i = digits_end - 1;
   }
   return rewriter.finish();
 }
 
-std::string replace_braced_scripts(std::string_view text, char marker) {
+// A blank and the group for the marker, both braces and the group: shorter.
+std::string replace_braced_scripts(std::string body, char marker) {
   assert(marker == '^' || marker == '_');
-  Rewriter rewriter(text);
+  InPlaceRewriter rewriter(body);
+  const std::string_view text = rewriter.view();
   std::size_t previous_end = 0;
   for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
     if (i + 1 >= text.size() || text[i + 1] != '{') continue;
@@ -103,8 +149,8 @@ std::string replace_braced_scripts(std::string_view text, char marker) {
     // a body full of unclosed "^{" linear.
     if (close == kNone) break;
     rewriter.replace(blanks_before(text, i, previous_end), close + 1);
-    rewriter.out() += ' ';
-    rewriter.out().append(text.substr(i + 2, close - i - 2));
+    rewriter.append(" ");
+    rewriter.append(text.substr(i + 2, close - i - 2));
     previous_end = close + 1;
     i = close;
   }
@@ -123,8 +169,9 @@ std::string expand_abbreviations(std::string_view text, const AbbreviationExpand
   return rewriter.finish();
 }
 
-std::string remove_abbreviations(std::string_view text) {
-  Rewriter rewriter(text);
+std::string remove_abbreviations(std::string body) {
+  InPlaceRewriter rewriter(body);
+  const std::string_view text = rewriter.view();
   std::size_t from = 0;
   for (Abbreviation found = find_abbreviation(text, from); found.begin != kNone;
        found = find_abbreviation(text, from)) {

@@ -11,7 +11,10 @@
 // character of patterns such as "#.+?#\s*,?\s*", so one long body with an
 // unclosed '#' exhausts the stack of the host's thread. These scans visit
 // every byte a bounded number of times and use no recursion, so any body,
-// however long or malformed, is safe. Pure functions; safe on any thread.
+// however long or malformed, is safe. The three whose replacements are never
+// longer than their matches rewrite the text they are given in place (pass a
+// text that is no longer needed with std::move). Pure functions; safe on any
+// thread.
 #pragma once
 
 #include <string>
@@ -24,12 +27,12 @@ namespace orzu {
 // marker '^': "\s*\^(\d+)"  to " $1" (superscript number)
 // marker '_': "\s*_(\d+)"   to " $1" (subscript number)
 // REQUIRES: marker is '^' or '_'.
-std::string replace_script_numbers(std::string_view text, char marker);
+std::string replace_script_numbers(std::string text, char marker);
 
 // marker '^': "\s*\^\{([^}]*)\}"  to " $1" (braced superscript)
 // marker '_': "\s*_\{([^}]*)\}"   to " $1" (braced subscript)
 // REQUIRES: marker is '^' or '_'.
-std::string replace_braced_scripts(std::string_view text, char marker);
+std::string replace_braced_scripts(std::string text, char marker);
 
 // "#(.+?)#" to "#" + expand($1) + "#": each abbreviation is handed to the
 // callback, in text order, and its answer put between the two '#'.
@@ -37,6 +40,6 @@ std::string expand_abbreviations(std::string_view text, const AbbreviationExpand
 
 // "#.+?#\s*,?\s*" to "": each abbreviation with the blanks, one optional
 // comma and the blanks that follow it.
-std::string remove_abbreviations(std::string_view text);
+std::string remove_abbreviations(std::string text);
 
 }  // namespace orzu
