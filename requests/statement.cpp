@@ -148,6 +148,7 @@ void StatementHandle::finalize() {
   }
   statement_ = nullptr;
   cache_ = nullptr;
+  last_step_ = SQLITE_OK;
 }
 
 void StatementHandle::bind_text(int index, std::string_view text) {
@@ -163,7 +164,10 @@ void StatementHandle::bind_int64(int index, int64_t value) {
   sqlite3_bind_int64(statement_, index, value);
 }
 
-bool StatementHandle::step_row() { return sqlite3_step(statement_) == SQLITE_ROW; }
+bool StatementHandle::step_row() {
+  last_step_ = sqlite3_step(statement_);
+  return last_step_ == SQLITE_ROW;
+}
 
 int32_t StatementHandle::column_int(int index) const {
   return sqlite3_column_int(statement_, index);

@@ -50,7 +50,7 @@ class StatementHandle {
   ~StatementHandle() { finalize(); }
 
   StatementHandle(StatementHandle&& other) noexcept
-      : statement_(other.statement_), cache_(other.cache_) {
+      : statement_(other.statement_), cache_(other.cache_), last_step_(other.last_step_) {
     other.statement_ = nullptr;
     other.cache_ = nullptr;
   }
@@ -59,6 +59,7 @@ class StatementHandle {
       finalize();
       statement_ = other.statement_;
       cache_ = other.cache_;
+      last_step_ = other.last_step_;
       other.statement_ = nullptr;
       other.cache_ = nullptr;
     }
@@ -78,6 +79,10 @@ class StatementHandle {
   // True while a row comes back; any other result (the end or an error)
   // ends the rows.
   bool step_row();
+  // What the last step_row() got from sqlite3_step: SQLITE_ROW, SQLITE_DONE
+  // at the end, or the error that ended the rows (SQLITE_OK before the
+  // first step). Lets a caller tell a complete answer from a cut one.
+  int last_step_result() const { return last_step_; }
 
   int32_t column_int(int index) const;
   int64_t column_int64(int index) const;
@@ -103,6 +108,7 @@ class StatementHandle {
 
   sqlite3_stmt* statement_ = nullptr;
   StatementCache* cache_ = nullptr;  // where the statement returns, if anywhere
+  int last_step_ = SQLITE_OK;
 };
 
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);
