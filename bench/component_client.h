@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/velmoraorzu.h"
+#include <velmoraorzu/velmoraorzu.h>
 
 namespace orzu::bench {
 

@@ -5,7 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/query_words.h"
+#include "engine/sql_placeholders.h"
 #include "engine/stop_words.h"
+#include "engine/trigram_expression.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
 #include "text/sql_functions.h"
@@ -19,42 +22,6 @@ constexpr std::size_t kDefinitionBatch = 400;
 
 void noop_function(sqlite3_context* context, int, sqlite3_value**) {
   sqlite3_result_int(context, 2);
-}
-
-std::string placeholders(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ",?";
-  return text;
-}
-
-std::string trigram_expression(const std::string& folded) {
-  std::string expression;
-  for (std::size_t i = 0; i + 3 <= folded.size(); ++i) {
-    if (i > 0) expression += " OR ";
-    expression += '"';
-    for (std::size_t k = i; k < i + 3; ++k) {
-      if (folded[k] == '"') expression += '"';
-      expression += folded[k];
-    }
-    expression += '"';
-  }
-  return expression;
-}
-
-bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::vector<std::string> split_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_white_space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_white_space(text[i])) ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
 }
 
 // Steps a statement once to its end, calling `row` for each row.
@@ -198,7 +165,7 @@ std::size_t FloorPlanner::definitions_for(const std::vector<int64_t>& lexeme_ids
         "select definition.id, definition.definition, definition.source_id, source.name, "
         "user.user from definition, source, user, lexem_definition where "
         "lexem_definition.lexem_id in (" +
-        placeholders(n) +
+        sql_placeholders(n) +
         ") and lexem_definition.definition_id=definition.id and "
         "definition.source_id=source.id and definition.user_id=user.id order by case "
         "lexem_definition.lexem_id ";
@@ -237,7 +204,7 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
   std::unordered_map<int64_t, std::string> lexemes;
   std::vector<int64_t> lexeme_order;  // the position query lists each once
   int kept_words = 0;
-  for (const std::string& word : split_words(query)) {
+  for (const std::string_view word : split_query_words(query)) {
     if (is_stop_word(word)) continue;
     ++kept_words;
     const Lookup found = simple_headwords(word, request.plan);
@@ -297,7 +264,8 @@ PlannedRequest FloorPlanner::definition_text_search(std::string_view query) {
     PlanStep step{
         "select definition.id, definition.definition, definition.source_id, source.name, "
         "user.user from definition, source, user where definition.id in (" +
-            placeholders(n) + ") and definition.source_id=source.id and definition.user_id=user.id",
+            sql_placeholders(n) +
+            ") and definition.source_id=source.id and definition.user_id=user.id",
         {},
         {ColumnKind::integer, ColumnKind::text, ColumnKind::integer, ColumnKind::text,
          ColumnKind::text}};

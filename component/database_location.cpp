@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "component/module_state.h"
-#include "requests/database_path.h"
+#include "database/database_path.h"
 
 namespace orzu {
 

@@ -1,6 +1,7 @@
 // The names under which the automation runtime knows the component: its one
 // class, its own dispatch interface, the programmatic identifiers and the
-// description written at registration, and the two dispatch members.
+// description written at registration. The dispatch members are in the
+// platform-neutral member table (requests/members.h).
 //
 // Constants only; safe from any thread.
 #pragma once
@@ -22,11 +23,5 @@ inline constexpr wchar_t kClassDescription[] = L"VelmoraORZU Search COM Componen
 inline constexpr wchar_t kVersionedProgId[] = L"Velmora.ORZU.1";
 inline constexpr wchar_t kVersionIndependentProgId[] = L"Velmora.ORZU";
 inline constexpr wchar_t kThreadingModel[] = L"Both";
-
-// The dispatch members; their names are matched without regard to case.
-inline constexpr DISPID kSearchDispId = 0;
-inline constexpr DISPID kGetDictionariesDispId = 1;
-inline constexpr wchar_t kSearchName[] = L"search";
-inline constexpr wchar_t kGetDictionariesName[] = L"get_dictionaries";
 
 }  // namespace orzu

@@ -17,8 +17,6 @@ constexpr DWORD kModuleNameBufferUnits = 260;
 
 void save_module_handle(HMODULE module) { saved_module = module; }
 
-HMODULE module_handle() { return saved_module; }
-
 std::wstring module_file_name() {
   wchar_t buffer[kModuleNameBufferUnits] = {};
   const DWORD length = GetModuleFileNameW(saved_module, buffer, kModuleNameBufferUnits);

@@ -15,12 +15,10 @@ namespace orzu {
 
 void save_module_handle(HMODULE module);
 
-// The handle saved at load time; null when the component code is linked into
-// a program instead of the library (the program's own file then stands in).
-HMODULE module_handle();
-
-// Full file name of the library: GetModuleFileNameW with the saved handle and
-// a buffer of 260 code units, its returned count taken as the length.
+// Full file name of the library: GetModuleFileNameW with the handle saved at
+// load time and a buffer of 260 code units, its returned count taken as the
+// length. When the component code is linked into a program instead of the
+// library no handle was saved, and the program's own file stands in.
 std::wstring module_file_name();
 
 // LockServer: true raises the lock count, false lowers it; no bounds.

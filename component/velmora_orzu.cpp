@@ -1,30 +1,20 @@
 #include "component/velmora_orzu.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "component/database_location.h"
 #include "component/identifiers.h"
 #include "component/module_state.h"
 #include "component/text_conversions.h"
 #include "component/variant_arguments.h"
-#include "requests/requests.h"
+#include "requests/members.h"
 
 namespace orzu {
 
 namespace {
-
-wchar_t ascii_lower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
-
-// Letter case is ignored for ASCII letters only: the member names are ASCII,
-// and folding other scripts could let a look-alike name match.
-bool names_match(const wchar_t* given, const wchar_t* member) {
-  if (given == nullptr) return false;
-  for (; *member != L'\0'; ++given, ++member) {
-    if (ascii_lower(*given) != *member) return false;
-  }
-  return *given == L'\0';
-}
 
 void fill_internal_error(EXCEPINFO* info) {
   if (info == nullptr) return;
@@ -36,11 +26,10 @@ void fill_internal_error(EXCEPINFO* info) {
   info->scode = E_FAIL;
 }
 
-std::string run_member(DISPID member, DatabaseState& database, const DISPPARAMS* parameters) {
-  const std::vector<Argument> arguments = arguments_from_dispparams(parameters);
-  if (member == kSearchDispId) return search_request(database, arguments);
-  return dictionary_list_request(database, arguments);
-}
+// The member table speaks the automation numbers.
+static_assert(kDispatchMethod == DISPATCH_METHOD && kDispatchPropertyGet == DISPATCH_PROPERTYGET &&
+              kDispatchPropertyPut == DISPATCH_PROPERTYPUT);
+static_assert(kUnknownDispId == DISPID_UNKNOWN);
 
 }  // namespace
 
@@ -84,33 +73,29 @@ HRESULT STDMETHODCALLTYPE CVelmoraOrzu::GetIDsOfNames(REFIID riid, LPOLESTR* rgs
                                                       LCID, DISPID* rgDispId) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
   if (rgszNames == nullptr || rgDispId == nullptr || cNames == 0) return E_INVALIDARG;
-  if (names_match(rgszNames[0], kSearchName)) {
-    rgDispId[0] = kSearchDispId;
-  } else if (names_match(rgszNames[0], kGetDictionariesName)) {
-    rgDispId[0] = kGetDictionariesDispId;
-  } else {
-    rgDispId[0] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
+  try {
+    std::optional<std::string> first_name;
+    if (rgszNames[0] != nullptr) first_name = wide_to_utf8(rgszNames[0], -1);
+    static_assert(sizeof(DISPID) == sizeof(int32_t));
+    const bool known = resolve_member_names(
+        first_name, std::span<int32_t>(reinterpret_cast<int32_t*>(rgDispId), cNames));
+    return known ? S_OK : DISP_E_UNKNOWNNAME;
+  } catch (...) {
+    return E_OUTOFMEMORY;  // the name's conversion could not allocate
   }
-  if (cNames == 1) return S_OK;
-  // The members have no named parameters.
-  for (UINT i = 1; i < cNames; ++i) rgDispId[i] = DISPID_UNKNOWN;
-  return DISP_E_UNKNOWNNAME;
 }
 
 HRESULT STDMETHODCALLTYPE CVelmoraOrzu::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
                                                DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                                EXCEPINFO* pExcepInfo, UINT*) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if ((wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) == 0) return DISP_E_MEMBERNOTFOUND;
-  if (dispIdMember != kSearchDispId && dispIdMember != kGetDictionariesDispId) {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+  const Member* member = invoked_member(dispIdMember, wFlags);
+  if (member == nullptr) return DISP_E_MEMBERNOTFOUND;
   try {
-    const std::string answer = run_member(dispIdMember, database_, pDispParams);
+    const Answer answer = member->run(database_, arguments_from_dispparams(pDispParams));
     if (pVarResult != nullptr) {
       // Converted before the result is touched, so a failure leaves it as it was.
-      BSTR text = utf8_to_bstr(answer);
+      BSTR text = utf8_to_bstr(answer.text);
       VariantInit(pVarResult);
       pVarResult->vt = VT_BSTR;
       pVarResult->bstrVal = text;

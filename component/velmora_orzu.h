@@ -30,7 +30,7 @@
 
 #include <atomic>
 
-#include "requests/database_state.h"
+#include "database/database_state.h"
 
 namespace orzu {
 

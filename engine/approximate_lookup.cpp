@@ -1,14 +1,13 @@
 // The approximate headword look-up: forms within one edit of the query,
 // diacritics ignored, through the trigram index when it can serve, else by a
 // scan of every form with the SQL function `similar`.
-#include <sqlite3.h>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
+#include "engine/trigram_expression.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
 #include "text/utf8.h"
@@ -35,23 +34,32 @@ int64_t shortest_possible_form_bytes(std::string_view folded_text) {
 
 // False only when the table surely holds no form long enough to match. A
 // check that cannot run says nothing, and the look-up goes on as usual.
-bool may_hold_a_match(sqlite3* connection, std::string_view table,
-                      std::string_view folded_text) {
+bool may_hold_a_match(sqlite3* connection, std::string_view table, std::string_view folded_text) {
   if (folded_text.size() <= kLongQueryBytes) return true;
   try {
-    StatementHandle statement = prepare_statement(
-        connection,
-        "select 1 from " + std::string(table) + " where octet_length(inflection) >= ? limit 1");
+    StatementHandle statement =
+        prepare_statement(connection, "select 1 from " + std::string(table) +
+                                          " where octet_length(inflection) >= ? limit 1");
     statement.bind_int64(1, shortest_possible_form_bytes(folded_text));
-    if (sqlite3_step(statement.get()) == SQLITE_DONE) return false;
+    if (statement.step() == StatementHandle::Step::done) return false;
   } catch (const std::runtime_error&) {
   }
   return true;
 }
 
-// The FTS5 expression that asks for any trigram of the text: every run of
-// three bytes as a quoted phrase (inner double quotes doubled), joined by
-// " OR ". Repeats stay; a multi-byte character may be cut across trigrams.
+// Whether the trigram table can be read at all. An empty table still counts
+// as usable: only a failure to read it rules the index out.
+bool trigram_table_usable(sqlite3* connection) {
+  try {
+    StatementHandle probe = prepare_statement(connection, "select 1 from lexem_trigram limit 1");
+    return probe.step() != StatementHandle::Step::failed;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 std::string trigram_expression(std::string_view text) {
   std::string expression;
   if (text.size() >= 3) expression.reserve((text.size() - 2) * 9);
@@ -67,27 +75,11 @@ std::string trigram_expression(std::string_view text) {
   return expression;
 }
 
-std::string_view column_view(const StatementHandle& statement, int index) {
-  const auto* text = sqlite3_column_text(statement.get(), index);
-  if (text == nullptr) return {};
-  return std::string_view(reinterpret_cast<const char*>(text),
-                          static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), index)));
-}
-
-}  // namespace
-
 LexemeMatches SearchEngine::lookup_similar(std::string_view text) {
   const std::string folded = fold_all_diacritics(text);
   if (folded.size() >= kTrigramMinimumBytes) {
-    if (trigram_state_ == -1) {
-      // An empty table still counts as usable: only a failure to read it
-      // rules the index out, for the rest of this engine's life.
-      char* error = nullptr;
-      const int result = sqlite3_exec(connection_, "select 1 from lexem_trigram limit 1", nullptr,
-                                      nullptr, &error);
-      sqlite3_free(error);
-      trigram_state_ = result == SQLITE_OK ? 1 : 0;
-    }
+    // Probed once, for the rest of this engine's life.
+    if (trigram_state_ == -1) trigram_state_ = trigram_table_usable(connection_) ? 1 : 0;
     if (trigram_state_ == 1) {
       if (auto matches = trigram_search(folded, text)) return std::move(*matches);
     }
@@ -112,7 +104,7 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
   if (!may_hold_a_match(connection_, "lexem_trigram", folded_text)) return matches;
   statement.bind_text(1, trigram_expression(folded_text));
   while (statement.step_row()) {
-    if (edit_distance(column_view(statement, 2), folded_text) < 2) {
+    if (edit_distance(statement.column_view(2), folded_text) < 2) {
       matches.push_back(LexemeMatch{statement.column_int64(0), std::string(query)});
     }
   }

@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/definition_row.h"
 #include "engine/search_engine.h"
 #include "engine/sql_placeholders.h"
-#include "requests/statement.h"
 
 namespace orzu {
 namespace {

@@ -10,34 +10,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/definition_row.h"
 #include "engine/query_forms.h"
+#include "engine/query_words.h"
 #include "engine/search_engine.h"
 #include "engine/sql_placeholders.h"
 #include "engine/stop_words.h"
-#include "requests/statement.h"
 
 namespace orzu {
 namespace {
 
 constexpr std::size_t kDefinitionBatchSize = 400;
-
-bool is_white_space(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-         byte == '\r';
-}
-
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_white_space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_white_space(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
 
 // The lexemes of the kept words. Each distinct found text (a word as it
 // was looked up) gets a number; a lexeme maps to the number of the last
@@ -198,9 +182,8 @@ OccurrenceTable read_occurrences(sqlite3* connection, const LexemeMap& lexemes) 
   return occurrences;
 }
 
-std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences,
-                                       int64_t kept_words, int32_t missing_words,
-                                       int32_t max_results) {
+std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences, int64_t kept_words,
+                                       int32_t missing_words, int32_t max_results) {
   // A very negative missing_words asks for more words than there are (no
   // definition qualifies); a very large one lets any definition qualify.
   const int64_t required = kept_words - static_cast<int64_t>(missing_words);
@@ -226,7 +209,7 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
 
   int64_t kept_words = 0;
   LexemeMap lexemes;
-  for (std::string_view word : split_words(text)) {
+  for (std::string_view word : split_query_words(text)) {
     if (is_stop_word(word)) continue;
     ++kept_words;
     if (const auto pattern = match_slashed_pattern(word)) {

@@ -1,24 +1,22 @@
 // The headword look-ups: which lexemes a text names, by equality, by a LIKE
 // pattern or by a regular expression, and the choice between the forms with
 // and without diacritics.
+#include <cassert>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/prefix_range.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
+#include "text/ascii.h"
 #include "text/letters.h"
 #include "text/sql_functions.h"
 #include "text/utf8.h"
 
 namespace orzu {
 namespace {
-
-bool is_ascii_letter(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
 
 // Appends one match per row; the first step that brings no row ends the
 // reading, an error included.
@@ -43,7 +41,7 @@ void run_lexeme_query(sqlite3* connection, const std::string& sql,
   int index = 1;
   for (std::string_view parameter : parameters) statement.bind_text(index++, parameter);
   append_lexemes(statement, found_text, matches);
-  if (statement.last_step_result() == kRegexAbandoned) throw PatternAbandoned{};
+  if (statement.last_result() == kRegexAbandoned) throw PatternAbandoned{};
 }
 
 std::string like_pattern(std::string_view wildcard_text) {
@@ -67,6 +65,7 @@ std::string_view letter_prefix(std::string_view text) {
 }
 
 std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
+  assert(letter_prefix(prefix).size() == prefix.size());
   std::string bound(prefix);
   for (std::size_t i = bound.size(); i-- > 0;) {
     if (bound[i] == 'z') {

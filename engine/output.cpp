@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
 #include "text/definition_formatter.h"
 #include "text/diacritic_variants.h"
 

@@ -7,7 +7,7 @@
 // the request's abbreviation cache and the trigram probe state. One engine is
 // used by one thread; several engines may share one connection, which SQLite
 // (serialized mode) makes safe. Database failures throw std::runtime_error
-// (see requests/statement.h); ordinary outcomes are empty lists.
+// (see database/statement.h); ordinary outcomes are empty lists.
 //
 // The operations are implemented one concern per file:
 //   query_dispatcher.cpp     run_query

@@ -2,29 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
-#include "text/diacritic_variants.h"
-#include "text/letters.h"
 
 namespace orzu {
-namespace {
-
-// The alphabet first (which letters keep their marks), then the written
-// form of s and t with a mark below.
-std::string in_output_form(const std::string& text, const SearchOptions& options) {
-  std::string folded;
-  if (options.alphabet == "ro") {
-    folded = fold_foreign_diacritics(text);
-  } else if (options.alphabet == "en") {
-    folded = fold_all_diacritics(text);
-  } else {
-    folded = text;
-  }
-  return options.diacritic_form == "comma" ? cedilla_to_comma(folded) : comma_to_cedilla(folded);
-}
-
-}  // namespace
 
 std::vector<SourceInfo> SearchEngine::list_sources() {
   std::vector<SourceInfo> sources;
@@ -32,8 +13,8 @@ std::vector<SourceInfo> SearchEngine::list_sources() {
       prepare_statement(connection_, "select id, shortname, name from source order by id");
   while (statement.step_row()) {
     sources.push_back(SourceInfo{statement.column_int(0),
-                                 in_output_form(statement.column_text(1), options_),
-                                 in_output_form(statement.column_text(2), options_)});
+                                 apply_output_diacritics(statement.column_text(1)),
+                                 apply_output_diacritics(statement.column_text(2))});
   }
   return sources;
 }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "requests/database_path.h"
-#include "requests/utf16.h"
+#include "database/database_path.h"
+#include "text/utf16.h"
 
 namespace orzu::front {
 namespace {

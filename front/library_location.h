@@ -1,5 +1,5 @@
 // Where libvelmoraorzu.so finds its dictionary: the Linux side of
-// database_path (see requests/database_path.h).
+// database_path (see database/database_path.h).
 //
 // The library's own file name comes from the dynamic loader (dladdr on a
 // function of the library), the separator is '/', and any non-empty

@@ -2,18 +2,21 @@
 // arguments, calls the requests layer and translates. The one place that
 // turns an internal failure into a status is guarded_call; no exception
 // leaves an exported function.
-#include "front/velmoraorzu.h"
+#include <velmoraorzu/velmoraorzu.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "front/library_location.h"
 #include "front/velmoraorzu_raw.h"
+#include "requests/members.h"
 #include "requests/requests.h"
 
 struct velmoraorzu_object {
@@ -23,31 +26,15 @@ struct velmoraorzu_object {
 
 namespace {
 
-using Member = std::string (*)(orzu::DatabaseState&, orzu::Arguments);
+// The public numbers are the member table's.
+static_assert(VELMORAORZU_DISPID_SEARCH == orzu::kSearchDispId &&
+              VELMORAORZU_DISPID_GET_DICTIONARIES == orzu::kGetDictionariesDispId &&
+              VELMORAORZU_DISPID_UNKNOWN == orzu::kUnknownDispId);
+static_assert(VELMORAORZU_DISPATCH_METHOD == orzu::kDispatchMethod &&
+              VELMORAORZU_DISPATCH_PROPERTYGET == orzu::kDispatchPropertyGet &&
+              VELMORAORZU_DISPATCH_PROPERTYPUT == orzu::kDispatchPropertyPut);
 
-// `search` reads 19 positions, `get_dictionaries` 2; nothing past the 19th
-// is ever read, so a wrong count cannot make us read far.
-constexpr uint32_t kMostPositions = 19;
-
-bool equals_ignoring_ascii_case(const char* name, std::string_view member) {
-  const std::size_t length = std::strlen(name);
-  if (length != member.size()) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != member[i]) return false;
-  }
-  return true;
-}
-
-int32_t dispid_of(const char* name) {
-  if (name == nullptr) return VELMORAORZU_DISPID_UNKNOWN;
-  if (equals_ignoring_ascii_case(name, "search")) return VELMORAORZU_DISPID_SEARCH;
-  if (equals_ignoring_ascii_case(name, "get_dictionaries")) {
-    return VELMORAORZU_DISPID_GET_DICTIONARIES;
-  }
-  return VELMORAORZU_DISPID_UNKNOWN;
-}
+using MemberBody = orzu::Answer (*)(orzu::DatabaseState&, orzu::Arguments);
 
 orzu::Argument to_argument(const velmoraorzu_argument& argument) {
   switch (argument.kind) {
@@ -64,11 +51,14 @@ orzu::Argument to_argument(const velmoraorzu_argument& argument) {
   }
 }
 
-std::vector<orzu::Argument> to_arguments(const velmoraorzu_argument* arguments, uint32_t count) {
+// Nothing past the member's last position is read, so a wrong count cannot
+// make us read far.
+std::vector<orzu::Argument> to_arguments(const velmoraorzu_argument* arguments, uint32_t count,
+                                         std::size_t positions) {
   std::vector<orzu::Argument> converted;
-  const uint32_t read = count < kMostPositions ? count : kMostPositions;
+  const std::size_t read = count < positions ? count : positions;
   converted.reserve(read);
-  for (uint32_t i = 0; i < read; ++i) converted.push_back(to_argument(arguments[i]));
+  for (std::size_t i = 0; i < read; ++i) converted.push_back(to_argument(arguments[i]));
   return converted;
 }
 
@@ -89,15 +79,16 @@ void fill_exception(velmoraorzu_exception_info* exception) {
   exception->description = VELMORAORZU_EXCEPTION_DESCRIPTION;
 }
 
-velmoraorzu_status guarded_call(Member member, velmoraorzu_object* object,
+velmoraorzu_status guarded_call(MemberBody body, std::size_t positions, velmoraorzu_object* object,
                                 const velmoraorzu_argument* arguments, uint32_t argument_count,
                                 char** answer, size_t* answer_length,
                                 velmoraorzu_exception_info* exception) noexcept {
   try {
-    const std::vector<orzu::Argument> converted = to_arguments(arguments, argument_count);
-    const std::string text = member(object->database, converted);
-    if (answer != nullptr) *answer = copy_text(text);
-    if (answer_length != nullptr) *answer_length = text.size();
+    const std::vector<orzu::Argument> converted =
+        to_arguments(arguments, argument_count, positions);
+    const orzu::Answer result = body(object->database, converted);
+    if (answer != nullptr) *answer = copy_text(result.text);
+    if (answer_length != nullptr) *answer_length = result.text.size();
     return VELMORAORZU_S_OK;
   } catch (...) {
     // The text of the failure is not passed on: hosts get the fixed texts.
@@ -134,11 +125,11 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* /*object*/,
                                                 const char* const* names, uint32_t name_count,
                                                 int32_t* dispids) {
   if (names == nullptr || dispids == nullptr || name_count == 0) return VELMORAORZU_E_INVALIDARG;
-  dispids[0] = dispid_of(names[0]);
-  if (dispids[0] == VELMORAORZU_DISPID_UNKNOWN) return VELMORAORZU_DISP_E_UNKNOWNNAME;
-  if (name_count == 1) return VELMORAORZU_S_OK;
-  for (uint32_t i = 1; i < name_count; ++i) dispids[i] = VELMORAORZU_DISPID_UNKNOWN;
-  return VELMORAORZU_DISP_E_UNKNOWNNAME;
+  std::optional<std::string_view> first_name;
+  if (names[0] != nullptr) first_name = names[0];
+  const bool known =
+      orzu::resolve_member_names(first_name, std::span<int32_t>(dispids, name_count));
+  return known ? VELMORAORZU_S_OK : VELMORAORZU_DISP_E_UNKNOWNNAME;
 }
 
 velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid, uint16_t flags,
@@ -146,20 +137,11 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
                                       uint32_t argument_count, char** answer, size_t* answer_length,
                                       velmoraorzu_exception_info* exception) {
   if (object == nullptr) return VELMORAORZU_E_POINTER;
-  if ((flags & (VELMORAORZU_DISPATCH_METHOD | VELMORAORZU_DISPATCH_PROPERTYGET)) == 0) {
-    return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
-  }
+  const orzu::Member* member = orzu::invoked_member(dispid, flags);
+  if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  switch (dispid) {
-    case VELMORAORZU_DISPID_SEARCH:
-      return guarded_call(&orzu::search_request, object, arguments, argument_count, answer,
-                          answer_length, exception);
-    case VELMORAORZU_DISPID_GET_DICTIONARIES:
-      return guarded_call(&orzu::dictionary_list_request, object, arguments, argument_count, answer,
-                          answer_length, exception);
-    default:
-      return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
-  }
+  return guarded_call(member->run, member->positions, object, arguments, argument_count, answer,
+                      answer_length, exception);
 }
 
 velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
@@ -169,8 +151,8 @@ velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
                                           velmoraorzu_exception_info* exception) {
   if (object == nullptr) return VELMORAORZU_E_POINTER;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  return guarded_call(&orzu::unfiltered_search_request, object, arguments, argument_count, answer,
-                      answer_length, exception);
+  return guarded_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
+                      argument_count, answer, answer_length, exception);
 }
 
 void velmoraorzu_free_text(char* text) { std::free(text); }

@@ -18,7 +18,7 @@
 #ifndef VELMORAORZU_RAW_H
 #define VELMORAORZU_RAW_H
 
-#include "velmoraorzu.h"
+#include <velmoraorzu/velmoraorzu.h>
 
 #ifdef __cplusplus
 extern "C" {

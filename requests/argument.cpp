@@ -3,30 +3,10 @@
 #include <charconv>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace orzu {
 namespace {
-
-bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
-  return true;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 ArgumentConversions plain_integer_conversions(int32_t value) {
   return {
@@ -121,7 +101,7 @@ bool variant_to_bool(const Argument* argument) {
 }
 
 std::optional<int32_t> parse_integer_text(std::string_view text) {
-  text = trim_white_space(text);
+  text = trim_ascii_white_space(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     // "+-5" must not get past from_chars, which accepts the minus.
@@ -135,7 +115,7 @@ std::optional<int32_t> parse_integer_text(std::string_view text) {
 }
 
 std::optional<bool> parse_boolean_text(std::string_view text) {
-  text = trim_white_space(text);
+  text = trim_ascii_white_space(text);
   if (equals_ignoring_ascii_case(text, "true")) return true;
   if (equals_ignoring_ascii_case(text, "false")) return false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
@@ -143,7 +123,7 @@ std::optional<bool> parse_boolean_text(std::string_view text) {
   bool non_zero = false;
   bool seen_point = false;
   for (const char c : text) {
-    if (is_digit(c)) {
+    if (is_ascii_digit(c)) {
       any_digit = true;
       non_zero = non_zero || c != '0';
     } else if (c == '.' && !seen_point) {

@@ -14,7 +14,7 @@ inline constexpr char kWordNotFoundMessage[] = "Cuvântul căutat nu a fost găs
 // Nothing found inside the definitions ("ţ" is t with cedilla, U+0163).
 inline constexpr char kTextNotFoundMessage[] =
     "Textul căutat nu a fost găsit în corpul definiţiilor.";
-// The database could not be opened: this prefix, then the path tried.
-inline constexpr char kOpenErrorMessagePrefix[] = "Nu s-a putut deschide baza de date: ";
+// The database could not be opened: DatabaseState's message, its prefix
+// kOpenErrorPrefix (database/database_state.h) followed by the path tried.
 
 }  // namespace orzu

@@ -1,8 +1,11 @@
 #include "requests/requests.h"
 
+#include <type_traits>
+#include <variant>
+
 #include "engine/search_engine.h"
-#include "requests/utf16.h"
 #include "text/query_filter.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
@@ -11,70 +14,76 @@ enum class InputFilter { apply, skip };
 
 // The stored message up to its first NUL, as a NUL-terminated platform
 // string would carry it.
-std::string open_error_answer(const DatabaseState& database) {
-  return utf16_to_utf8(up_to_first_nul(database.open_error()));
+Answer open_error_answer(const DatabaseState& database) {
+  return {utf16_to_utf8(up_to_first_nul(database.open_error())), Outcome::database_unavailable};
 }
 
-std::string run_search(DatabaseState& database, Arguments arguments, InputFilter filter) {
-  std::string text = variant_to_utf8(argument_at(arguments, 0), "");
-  if (text.empty()) return kEmptyTextMessage;
+Answer no_text_answer() { return {kEmptyTextMessage, Outcome::no_text}; }
+
+Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filter) {
+  std::string text = variant_to_utf8(argument_at(arguments, kSearchTextPosition), "");
+  if (text.empty()) return no_text_answer();
   if (!database.open_database()) return open_error_answer(database);
 
   const SearchOptions options = read_search_options(arguments);
   if (filter == InputFilter::apply) text = filter_query_text(text, options.search_definitions);
-  if (text.empty()) return kEmptyTextMessage;
+  if (text.empty()) return no_text_answer();
 
   SearchEngine engine(database.connection(), options);
   const DefinitionResults results = engine.run_query(text);
   if (results.empty()) {
-    return options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage;
+    return {options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
+            Outcome::nothing_found};
   }
-  return compose_answer(results);
+  return {compose_answer(results), Outcome::found};
+}
+
+// Reads one position into its field with the reader of the field's kind.
+void read_field(const SearchOptionField& field, const Argument* argument,
+                const SearchOptions& defaults, SearchOptions& options) {
+  std::visit(
+      [&](auto member) {
+        using Value = std::remove_reference_t<decltype(options.*member)>;
+        if constexpr (std::is_same_v<Value, int32_t>) {
+          options.*member = variant_to_int(argument, defaults.*member);
+        } else if constexpr (std::is_same_v<Value, bool>) {
+          options.*member = variant_to_bool(argument);
+        } else {
+          options.*member = variant_to_utf8(argument, defaults.*member);
+        }
+      },
+      field.member);
 }
 
 }  // namespace
 
-std::string search_request(DatabaseState& database, Arguments arguments) {
+Answer search_request(DatabaseState& database, Arguments arguments) {
   return run_search(database, arguments, InputFilter::apply);
 }
 
-std::string unfiltered_search_request(DatabaseState& database, Arguments arguments) {
+Answer unfiltered_search_request(DatabaseState& database, Arguments arguments) {
   return run_search(database, arguments, InputFilter::skip);
 }
 
 SearchOptions read_search_options(Arguments arguments) {
   const SearchOptions defaults;
-  const auto at = [arguments](std::size_t position) { return argument_at(arguments, position); };
   SearchOptions options;
-  options.source_id = variant_to_int(at(1), defaults.source_id);
-  options.result_order = variant_to_utf8(at(2), defaults.result_order);
-  options.accented_query_match = variant_to_utf8(at(3), defaults.accented_query_match);
-  options.plain_query_match = variant_to_utf8(at(4), defaults.plain_query_match);
-  options.similar_fallback = variant_to_bool(at(5));
-  options.search_definitions = variant_to_bool(at(6));
-  options.missing_words = variant_to_int(at(7), defaults.missing_words);
-  options.alphabet = variant_to_utf8(at(8), defaults.alphabet);
-  options.truncate_simple = variant_to_bool(at(9));
-  options.truncate_wildcards = variant_to_bool(at(10));
-  options.truncate_regex = variant_to_bool(at(11));
-  options.truncate_similar = variant_to_bool(at(12));
-  options.truncate_fulltext = variant_to_bool(at(13));
-  options.truncate_length = variant_to_int(at(14), defaults.truncate_length);
-  options.diacritic_form = variant_to_utf8(at(15), defaults.diacritic_form);
-  options.source_label = variant_to_utf8(at(16), defaults.source_label);
-  options.abbreviations = variant_to_utf8(at(17), defaults.abbreviations);
-  options.max_results = variant_to_int(at(18), defaults.max_results);
+  for (const SearchOptionField& field : kSearchOptionFields) {
+    read_field(field, argument_at(arguments, search_position(field)), defaults, options);
+  }
   return options;
 }
 
-std::string dictionary_list_request(DatabaseState& database, Arguments arguments) {
+Answer dictionary_list_request(DatabaseState& database, Arguments arguments) {
   if (!database.open_database()) return open_error_answer(database);
   const SearchOptions defaults;
   SearchOptions options;
-  options.alphabet = variant_to_utf8(argument_at(arguments, 0), defaults.alphabet);
-  options.diacritic_form = variant_to_utf8(argument_at(arguments, 1), defaults.diacritic_form);
+  options.alphabet =
+      variant_to_utf8(argument_at(arguments, kDictionaryListAlphabetPosition), defaults.alphabet);
+  options.diacritic_form = variant_to_utf8(
+      argument_at(arguments, kDictionaryListDiacriticFormPosition), defaults.diacritic_form);
   SearchEngine engine(database.connection(), options);
-  return compose_source_list(engine.list_sources());
+  return {compose_source_list(engine.list_sources()), Outcome::found};
 }
 
 std::string compose_answer(const DefinitionResults& results) {

@@ -3,43 +3,44 @@
 //
 // Each takes the component object's DatabaseState and the call's positional
 // arguments (position 0 first; positions past the last one read are ignored)
-// and returns the UTF-8 answer text. Every ordinary outcome (no text,
-// database unavailable, nothing found, results) is an answer; only internal
-// failures throw (std::exception: a statement SQLite refuses, a regular
-// expression error, an allocation failure), and the platform layer turns
-// those into its error report. Safe to call from several threads on one
-// DatabaseState.
+// and returns the Answer: the UTF-8 text the host receives and its outcome
+// (requests/answer.h). Every ordinary outcome (no text, database unavailable,
+// nothing found, results) is an answer; only internal failures throw
+// (std::exception: a statement SQLite refuses, an allocation failure), and
+// the platform shell turns those into its error report. Safe to call from
+// several threads on one DatabaseState. The shells reach these through the
+// member table (requests/members.h).
 //
-// search positions: 0 the text, 1 to 18 the fields of SearchOptions in their
-// declared order (see read_search_options). get_dictionaries positions:
-// 0 alphabet, 1 diacritic form.
+// The positions each member reads: requests/argument_positions.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "database/database_state.h"
 #include "engine/results.h"
 #include "engine/search_options.h"
+#include "requests/answer.h"
 #include "requests/argument.h"
-#include "requests/database_state.h"
+#include "requests/argument_positions.h"
 #include "requests/messages.h"
 
 namespace orzu {
 
 // The database is opened only when position 0 holds a text; the text then
 // goes through filter_query_text before it reaches the engine.
-std::string search_request(DatabaseState& database, Arguments arguments);
+Answer search_request(DatabaseState& database, Arguments arguments);
 
 // search_request without the input filter: the text reaches the engine as
 // given, so its explicit forms ("def:12", "cuv:7", "/^ab/", "ca*") take
 // effect. Not a member of the component; an entry for the Linux command.
-std::string unfiltered_search_request(DatabaseState& database, Arguments arguments);
+Answer unfiltered_search_request(DatabaseState& database, Arguments arguments);
 
 // Opens the database before it reads any argument.
-std::string dictionary_list_request(DatabaseState& database, Arguments arguments);
+Answer dictionary_list_request(DatabaseState& database, Arguments arguments);
 
-// Positions 1 to 18 read into a record, each with its reader and the
-// record's own default; not yet normalised (the engine does that).
+// Positions 1 to 18 read into a record, each with the reader of its kind
+// and the record's own default; not yet normalised (the engine does that).
 SearchOptions read_search_options(Arguments arguments);
 
 // Each item: text, LF, source name, LF, LF.

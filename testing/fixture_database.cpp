@@ -6,7 +6,7 @@
 
 #include "data/schema_sql.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 
 std::filesystem::path unique_temporary_path(std::string_view stem) {
   static std::atomic<unsigned> counter{0};
@@ -50,4 +50,4 @@ std::string FixtureDatabase::path_utf8() const {
 
 std::u16string FixtureDatabase::path_utf16() const { return path_.u16string(); }
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace orzu::testing {
+namespace orzu::test {
 
 class FixtureDatabase {
  public:
@@ -39,4 +39,4 @@ class FixtureDatabase {
 // A unique, not yet existing file name in the temporary directory.
 std::filesystem::path unique_temporary_path(std::string_view stem);
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -8,7 +8,7 @@
 
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 
 inline void fill_small_dictionary(FixtureDatabase& fixture) {
   fixture.exec(
@@ -20,4 +20,4 @@ inline void fill_small_dictionary(FixtureDatabase& fixture) {
       "insert into lexem_definition values (1, 10);");
 }
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -12,7 +12,7 @@
 namespace orzu {
 namespace {
 
-constexpr std::string_view kBrokenBar = "\xC2\xA6";  // U+00A6, for "**"
+constexpr std::string_view kBrokenBar = "\xC2\xA6";   // U+00A6, for "**"
 constexpr std::string_view kBullet = "\xE2\x80\xA2";  // U+2022, for "*"
 
 // The asterisks and the percent signs, in one scan: "**" pairs taken from the

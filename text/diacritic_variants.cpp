@@ -35,8 +35,8 @@ class TwoByteLetters {
  public:
   // `keys` and `values`: the second bytes of the four letters and of their
   // replacements, in the same order.
-  constexpr TwoByteLetters(unsigned char lead, unsigned char new_lead, const unsigned char (&keys)[4],
-                           const unsigned char (&values)[4])
+  constexpr TwoByteLetters(unsigned char lead, unsigned char new_lead,
+                           const unsigned char (&keys)[4], const unsigned char (&values)[4])
       : lead(lead), new_lead(new_lead) {
     for (int k = 0; k < 4; ++k) value_of_[keys[k] & 0x3F] = values[k];
   }
@@ -100,7 +100,8 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
     const uint64_t overlong_leads = leads & ~((payload + kLowBits) & kHighBits);
     // Every continuation straight after a lead, and every lead followed by
     // one (the last one's is checked with the next word).
-    if ((longer_leads | overlong_leads) != 0 || continuations != ((leads << 8) | (straddling << 7))) {
+    if ((longer_leads | overlong_leads) != 0 ||
+        continuations != ((leads << 8) | (straddling << 7))) {
       break;
     }
     // The map's lead byte is a two-byte lead, so each one found starts a form.
@@ -163,6 +164,22 @@ std::string map_two_byte_letters(std::string_view text, const CodePointMap& map,
 }
 
 }  // namespace
+
+std::string cedilla_to_comma_keeping_other_bytes(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    const auto second = static_cast<unsigned char>(out[i + 1]);
+    if (static_cast<unsigned char>(out[i]) != kCedillaToComma.lead || !is_continuation(second)) {
+      continue;
+    }
+    if (const unsigned char value = kCedillaToComma.value_of(second)) {
+      out[i] = static_cast<char>(kCedillaToComma.new_lead);
+      out[i + 1] = static_cast<char>(value);
+      ++i;
+    }
+  }
+  return out;
+}
 
 std::string comma_to_cedilla(std::string_view text) {
   return map_two_byte_letters(text, comma_to_cedilla_map(), kCommaToCedilla);

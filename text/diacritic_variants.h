@@ -1,9 +1,20 @@
-// Comma-below and cedilla forms of Romanian s and t, and the output choices.
+// Comma-below and cedilla forms of Romanian s and t, and the output form of
+// a text.
 //
-// The two maps are built when the library is loaded and only read
-// afterwards. apply_output_diacritics brings a text to the caller's written
-// form ("sedila" or "comma") and alphabet ("all", "ro" or "en"); any other
-// word counts as the default ("sedila", "all").
+// The dictionary and the queries write ș ț Ș Ț (comma below, U+0219 U+021B
+// U+0218 U+021A); many texts and fonts still use ş ţ Ş Ţ (cedilla, U+015F
+// U+0163 U+015E U+0162). The two maps pair the four letters of one form with
+// the four of the other; they are built while the library is loaded and only
+// read afterwards.
+//
+// On malformed input. comma_to_cedilla and cedilla_to_comma give exactly what
+// decoding with utf8_decode, mapping each code point and encoding again gives
+// (text/utf8.h): a well-formed text keeps every byte but those of the four
+// letters, while a stray byte or an overlong form comes back as the UTF-8
+// form of the code point it was read as (the lone byte E9 as "é"). Where
+// such a rewrite must not happen, cedilla_to_comma_keeping_other_bytes
+// changes the letters' own two-byte forms and leaves every other byte as it
+// is. None of them fails. Pure functions, safe on any thread.
 #pragma once
 
 #include <string>
@@ -19,6 +30,15 @@ const CodePointMap& cedilla_to_comma_map();
 std::string comma_to_cedilla(std::string_view text);
 std::string cedilla_to_comma(std::string_view text);
 
+// The UTF-8 forms of ş ţ Ş Ţ replaced by those of ș ț Ș Ț; every other
+// byte, malformed or not, stays.
+std::string cedilla_to_comma_keeping_other_bytes(std::string_view text);
+
+// A text in the caller's output form: s and t with cedilla ("sedila") or
+// comma below ("comma"), then the alphabet: "all" keeps every letter with a
+// diacritic, "ro" keeps the 14 Romanian ones and folds the others, "en"
+// folds them all (text/letters.h). Any other word counts as the default
+// ("sedila", "all"). Malformed input as for the functions above.
 std::string apply_output_diacritics(std::string_view text, std::string_view diacritic_form,
                                     std::string_view alphabet);
 

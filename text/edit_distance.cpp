@@ -3,10 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
 #include "text/utf8_reader.h"
+
+// How the distance is computed. After the common prefix and suffix are set
+// aside (they never change the distance), a shorter text of at most 64 code
+// points is the pattern of a bit-parallel algorithm, one machine word per
+// column of the table (Myers, in Hyyro's form); longer patterns fall back on
+// the two-row table. Texts of at most 128 bytes are decoded on the stack,
+// and ASCII texts are not decoded at all.
+//
+// EditDistanceQuery gives each code point of its text a small symbol number
+// (ASCII its own value, other code points 128 upwards), so that a measured
+// text of at most 64 bytes can itself serve as the bit-parallel pattern: the
+// loop then runs over the prepared text's code points, usually the shorter
+// (a query of a few letters against every headword). When the measured text
+// is ASCII, of at most 16 bytes, and the query has at most 8 distinct ASCII
+// letters, the masks of just those letters are found from two overlapping
+// eight-byte loads by word arithmetic, with no table and no loop over the
+// bytes. A measured text shorter than the query is instead walked against
+// the query's own masks.
 
 namespace orzu {
 namespace {
@@ -218,6 +237,7 @@ struct ShortText {
 
   // REQUIRES: text.size() <= kMaxBytes.
   explicit ShortText(std::string_view text) : valid((uint64_t{1} << text.size()) - 1) {
+    assert(text.size() <= kMaxBytes);
     const std::size_t size = text.size();
     if (size >= 8) {
       first = load_word(text.data());
@@ -267,7 +287,8 @@ int32_t walk_ascii_slots(const ShortText& text, std::size_t size,
 // The symbols above the ASCII ones that a prepared query can number: its
 // masks for a measured text are then built in a table on the stack.
 constexpr std::size_t kMaxOtherSymbols = 64;
-constexpr std::size_t kSymbolTableSize = std::max<std::size_t>(256, kAsciiSize + kMaxOtherSymbols + 1);
+constexpr std::size_t kSymbolTableSize =
+    std::max<std::size_t>(256, kAsciiSize + kMaxOtherSymbols + 1);
 
 }  // namespace
 
@@ -292,7 +313,8 @@ EditDistanceQuery::EditDistanceQuery(std::string_view text) : text_(text) {
     } else if (std::find(other_code_points_.begin(), other_code_points_.end(), cp) ==
                other_code_points_.end()) {
       other_code_points_.push_back(cp);
-      distinct_symbols_.push_back(static_cast<uint16_t>(kAsciiSize + other_code_points_.size() - 1));
+      distinct_symbols_.push_back(
+          static_cast<uint16_t>(kAsciiSize + other_code_points_.size() - 1));
     }
   }
   // Past 64 distinct non-ASCII code points the text has more than 64 code

@@ -1,28 +1,23 @@
-// edit_distance: Levenshtein distance over code points (insert, delete and
-// replace cost 1; no transposition), the texts read by utf8_decode's lenient
-// rule. Exact for any input.
+// edit_distance: how many single code-point edits turn one text into another.
 //
-// When the shorter text has at most 64 code points (after the common prefix
-// and suffix, which never change the distance, are set aside), the distance
-// is computed with a bit-parallel algorithm, one machine word per column of
-// the table (Myers, in Hyyro's form). Texts of at most 128 bytes are measured
-// without any heap allocation, and ASCII texts are not even decoded. Longer
-// patterns fall back on the two-row table. Pure, safe on any thread.
+// The Levenshtein distance over code points: inserting, deleting or
+// replacing one code point costs 1; there is no transposition. Texts are
+// read as utf8_decode reads them (text/utf8.h), so any bytes are accepted:
+// a stray byte counts as the one code point of its own value (the lone byte
+// E9 is 'é', at distance 0 from "é"). The result is always exact, never
+// bounded or estimated, and lies between the difference of the two lengths
+// and the longer length, in code points. No input can exhaust the stack.
+// Texts of at most 128 bytes are measured without allocating; a longer one
+// is decoded on the heap, which is the only way to fail (std::bad_alloc).
 //
-// EditDistanceQuery keeps one text prepared for measuring many others against
-// it, as the SQL function `similar` does with its bound argument over a table
-// scan. Each code point of the prepared text is given a small symbol number
-// (ASCII its own value, other code points 128 upwards), so that a measured
-// text of at most 64 bytes can itself serve as the bit-parallel pattern: the
-// loop then runs over the prepared text's code points, usually the shorter
-// (a query of a few letters against every headword). When the measured text
-// is ASCII, of at most 16 bytes, and the query has at most 8 distinct ASCII
-// letters, the masks of just those letters are found from two overlapping
-// eight-byte loads by word arithmetic, with no table and no loop over the
-// bytes. A measured text shorter than the query is instead walked against the
-// query's own masks. No path allocates, and an ASCII text is read straight
-// from its bytes. A query is immutable once built and may be shared between
-// threads.
+// EditDistanceQuery holds one text prepared for measuring many others
+// against it, as the SQL function `similar` does with its bound argument over
+// a table scan; distance_to(other) equals edit_distance(other, text()). A
+// query is immutable once built and may be shared between threads; building
+// one may throw std::bad_alloc, and measuring allocates as the free function
+// does.
+//
+// Pure functions, safe on any thread.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +35,6 @@ class EditDistanceQuery {
  public:
   explicit EditDistanceQuery(std::string_view text);
 
-  // edit_distance(other, text()), the same value as the free function.
   int32_t distance_to(std::string_view other) const;
   const std::string& text() const { return text_; }
 

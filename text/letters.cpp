@@ -23,6 +23,8 @@ class DiacriticFoldTable {
     // U+00C0..U+017E in order: the base letter of each key, in its case, or
     // the conventional spelling of a letter that has none (Æ "AE", Þ "Th",
     // ß "ss"); "" marks the code points that are not keys.
+    // Sixteen code points a line, as the comments number them.
+    // clang-format off
     static constexpr const char* kLatin[] = {
         // U+00C0
         "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
@@ -49,6 +51,7 @@ class DiacriticFoldTable {
         // U+0170
         "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z",
     };
+    // clang-format on
     static_assert(std::size(kLatin) == 0x17F - 0xC0);
     for (std::size_t k = 0; k < std::size(kLatin); ++k) {
       if (kLatin[k][0] != '\0') entries_[k] = kLatin[k];
@@ -94,8 +97,7 @@ char32_t to_lower_code_point(char32_t cp) {
 // written anew, as utf8_encode would write them. `keeps_ascii` promises that
 // keeps(cp) holds for every ASCII code point, which lets the scan skip them.
 template <typename Keeps, typename Write>
-std::string rewrite_code_points(std::string_view text, bool keeps_ascii, Keeps keeps,
-                                Write write) {
+std::string rewrite_code_points(std::string_view text, bool keeps_ascii, Keeps keeps, Write write) {
   std::string out;
   out.reserve(text.size());
   Utf8Reader reader(text);
@@ -120,9 +122,20 @@ std::string rewrite_code_points(std::string_view text, bool keeps_ascii, Keeps k
 
 bool is_romanian_diacritic(char32_t code_point) {
   switch (code_point) {
-    case 0x00C2: case 0x00E2: case 0x00CE: case 0x00EE: case 0x0102: case 0x0103:
-    case 0x015E: case 0x015F: case 0x0162: case 0x0163:
-    case 0x0218: case 0x0219: case 0x021A: case 0x021B:
+    case 0x00C2:
+    case 0x00E2:
+    case 0x00CE:
+    case 0x00EE:
+    case 0x0102:
+    case 0x0103:
+    case 0x015E:
+    case 0x015F:
+    case 0x0162:
+    case 0x0163:
+    case 0x0218:
+    case 0x0219:
+    case 0x021A:
+    case 0x021B:
       return true;
     default:
       return false;

@@ -1,17 +1,14 @@
 #include "text/markup_scanners.h"
 
+#include <cassert>
 #include <cstddef>
+
+#include "text/ascii.h"
 
 namespace orzu {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
 
@@ -45,7 +42,7 @@ class Rewriter {
 // back, and never past the previous one, so no byte is looked at twice.
 std::size_t blanks_before(std::string_view text, std::size_t marker, std::size_t previous_end) {
   std::size_t begin = marker;
-  while (begin > previous_end && is_blank(text[begin - 1])) --begin;
+  while (begin > previous_end && is_ascii_white_space(text[begin - 1])) --begin;
   return begin;
 }
 
@@ -79,12 +76,13 @@ Abbreviation find_abbreviation(std::string_view text, std::size_t from) {
 }  // namespace
 
 std::string replace_script_numbers(std::string_view text, char marker) {
+  assert(marker == '^' || marker == '_');
   Rewriter rewriter(text);
   std::size_t previous_end = 0;
   for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
-    if (i + 1 >= text.size() || !is_digit(text[i + 1])) continue;
+    if (i + 1 >= text.size() || !is_ascii_digit(text[i + 1])) continue;
     std::size_t digits_end = i + 1;
-    while (digits_end < text.size() && is_digit(text[digits_end])) ++digits_end;
+    while (digits_end < text.size() && is_ascii_digit(text[digits_end])) ++digits_end;
     rewriter.replace(blanks_before(text, i, previous_end), digits_end);
     rewriter.out() += ' ';
     rewriter.out().append(text.substr(i + 1, digits_end - i - 1));
@@ -95,6 +93,7 @@ std::string replace_script_numbers(std::string_view text, char marker) {
 }
 
 std::string replace_braced_scripts(std::string_view text, char marker) {
+  assert(marker == '^' || marker == '_');
   Rewriter rewriter(text);
   std::size_t previous_end = 0;
   for (std::size_t i = text.find(marker); i != kNone; i = text.find(marker, i + 1)) {
@@ -130,9 +129,9 @@ std::string remove_abbreviations(std::string_view text) {
   for (Abbreviation found = find_abbreviation(text, from); found.begin != kNone;
        found = find_abbreviation(text, from)) {
     std::size_t end = found.end + 1;
-    while (end < text.size() && is_blank(text[end])) ++end;
+    while (end < text.size() && is_ascii_white_space(text[end])) ++end;
     if (end < text.size() && text[end] == ',') ++end;
-    while (end < text.size() && is_blank(text[end])) ++end;
+    while (end < text.size() && is_ascii_white_space(text[end])) ++end;
     rewriter.replace(found.begin, end);
     from = end;
   }

@@ -1,5 +1,6 @@
 #include "text/query_filter.h"
 
+#include "text/ascii.h"
 #include "text/letters.h"
 #include "text/utf8.h"
 #include "text/utf8_reader.h"
@@ -13,8 +14,8 @@ bool is_kept_blank(char32_t cp) { return cp == 0x09 || cp == 0x0A || cp == 0x0D 
 
 bool is_word_character(char32_t code_point) {
   if (code_point < 0x80) {
-    return (code_point >= '0' && code_point <= '9') || (code_point >= 'A' && code_point <= 'Z') ||
-           (code_point >= 'a' && code_point <= 'z');
+    const char byte = static_cast<char>(code_point);
+    return is_ascii_digit(byte) || is_ascii_letter(byte);
   }
   return diacritic_fold_replacement(code_point) != nullptr;
 }

@@ -139,8 +139,8 @@ void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) 
 void register_sql_functions(sqlite3* connection) {
   sqlite3_create_function(connection, "regex", 2, SQLITE_UTF8, nullptr, regex_function, nullptr,
                           nullptr);
-  sqlite3_create_function(connection, "similar", 2, SQLITE_UTF8, nullptr, similar_function,
-                          nullptr, nullptr);
+  sqlite3_create_function(connection, "similar", 2, SQLITE_UTF8, nullptr, similar_function, nullptr,
+                          nullptr);
 }
 
 }  // namespace orzu

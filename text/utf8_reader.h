@@ -7,6 +7,7 @@
 // after it. Header-only so that the per-character loops inline it.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -31,6 +32,7 @@ class Utf8Reader {
 
   // REQUIRES: !at_end().
   char32_t next() {
+    assert(!at_end());
     const auto lead = static_cast<unsigned char>(text_[position_]);
     if (lead < 0x80) {
       ++position_;

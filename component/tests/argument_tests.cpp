@@ -13,7 +13,7 @@
 #include "requests/requests.h"
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 void fill_dictionary(FixtureDatabase& database) {
@@ -82,7 +82,7 @@ class ArgumentAdaption : public ::testing::Test {
   }
 
   std::string plain_answer(const std::vector<Argument>& arguments) {
-    return search_request(plain_state_, arguments);
+    return search_request(plain_state_, arguments).text;
   }
 
   ComponentLibrary library_;
@@ -186,4 +186,4 @@ TEST_F(ArgumentAdaption, NamedArgumentsCountAsPositional) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

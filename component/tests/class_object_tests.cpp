@@ -6,7 +6,7 @@
 
 #include "component/tests/component_client.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 // {3B7683D7-1294-4664-A582-72B2792EC82E}
@@ -182,4 +182,4 @@ TEST(ComponentObject, AnswersItsThreeInterfacesWithOnePointer) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orzu::testing {
+namespace orzu::test {
 
 std::wstring component_library_path() { return ORZU_COMPONENT_LIBRARY_PATH; }
 
@@ -210,4 +210,4 @@ std::wstring utf8_to_utf16(const std::string& text) {
   return converted;
 }
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace orzu::testing {
+namespace orzu::test {
 
 // Where the build put the library, as a Windows path.
 std::wstring component_library_path();
@@ -108,4 +108,4 @@ class ScopedEnvironmentVariable {
 std::string utf16_to_utf8(const std::wstring& text);
 std::wstring utf8_to_utf16(const std::string& text);
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

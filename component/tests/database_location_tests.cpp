@@ -10,7 +10,7 @@
 #include "component/tests/component_client.h"
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 constexpr wchar_t kDatabaseVariable[] = L"VELMORAORZU_DB_PATH";
@@ -103,4 +103,4 @@ TEST(DatabaseLocation, AnObjectKeepsItsOutcomeAndANewOneTriesAgain) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

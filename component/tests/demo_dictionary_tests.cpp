@@ -5,7 +5,7 @@
 
 #include "component/tests/component_client.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 TEST(DemoDictionary, AnswersAWordItHoldsFromTheFileBesideTheLibrary) {
@@ -27,4 +27,4 @@ TEST(DemoDictionary, AnswersAWordItHoldsFromTheFileBesideTheLibrary) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -11,7 +11,7 @@
 #include "component/tests/component_client.h"
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 constexpr char kEmptyText[] = "Eroare: Nu a fost specificat nici un text";
@@ -252,4 +252,4 @@ TEST_F(Dispatch, OneObjectServesManyThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

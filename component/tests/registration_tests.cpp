@@ -9,7 +9,7 @@
 #include "component/tests/registry_expectations.h"
 #include "testing/fixture_database.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 const std::wstring kLibraryPath = L"C:\\Program Files\\Velmora\\VelmoraOrzuCom.dll";
@@ -112,4 +112,4 @@ TEST(Registration, UnregistrationRemovesTheThreeTreesFromBothRoots) {
 }
 
 }  // namespace
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -1,6 +1,6 @@
 #include "component/tests/registry_expectations.h"
 
-namespace orzu::testing {
+namespace orzu::test {
 namespace {
 
 struct ExpectedValue {
@@ -83,4 +83,4 @@ std::vector<std::string> class_trees_present(HKEY root) {
   return present;
 }
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orzu::testing {
+namespace orzu::test {
 
 inline constexpr wchar_t kClassIdText[] = L"{3B7683D7-1294-4664-A582-72B2792EC82E}";
 
@@ -21,4 +21,4 @@ std::vector<std::string> registration_differences(HKEY root, const std::wstring&
 // "Software\Classes\" of the root.
 std::vector<std::string> class_trees_present(HKEY root);
 
-}  // namespace orzu::testing
+}  // namespace orzu::test

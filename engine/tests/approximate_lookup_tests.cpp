@@ -149,7 +149,7 @@ TEST(LookupSimilar, LongQueriesFindOnlyFormsLongEnough) {
 }
 
 TEST(LookupSimilar, WithoutTheScanTableTheRequestFails) {
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchEngine engine(empty.connection(), SearchOptions{});
   EXPECT_THROW(engine.lookup_similar("lupta"), std::runtime_error);
 }

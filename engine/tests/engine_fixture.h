@@ -56,7 +56,7 @@ class Dictionary {
   }
 
  private:
-  testing::FixtureDatabase database_;
+  test::FixtureDatabase database_;
 };
 
 class StatementLog {

@@ -233,7 +233,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
 }
 
 TEST(FindHeadwords, PreparationFailureLeavesTheLookup) {
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchEngine engine(empty.connection(), SearchOptions{});
   EXPECT_THROW(engine.find_headwords("casa", "simple"), std::runtime_error);
 }

@@ -128,7 +128,7 @@ TEST_F(RunQuery, FallsBackWhenNoDefinitionSurvives) {
 }
 
 TEST_F(RunQuery, LeavesDatabaseFailuresToTheCaller) {
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchEngine engine(empty.connection(), SearchOptions{});
   EXPECT_THROW(engine.run_query("casă"), std::runtime_error);
   EXPECT_THROW(engine.run_query("def:1"), std::runtime_error);

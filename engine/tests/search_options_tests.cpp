@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -94,6 +95,34 @@ TEST(SearchEngineSetup, NormalizesItsOwnCopyWithoutTouchingTheDatabase) {
   EXPECT_EQ(options.max_results, -4);
   EXPECT_FALSE(engine.simple_search() || engine.regex_search() || engine.wildcard_search() ||
                engine.fulltext_search());
+}
+
+// The table is what the argument readers and the command go by: it must
+// name every field once, in record order, each with its own kind, and every
+// word field's default must be among its words.
+TEST(SearchOptionFields, DescribeTheRecordInOrder) {
+  const std::string_view names[] = {
+      "source_id",         "result_order",       "accented_query_match", "plain_query_match",
+      "similar_fallback",  "search_definitions", "missing_words",        "alphabet",
+      "truncate_simple",   "truncate_wildcards", "truncate_regex",       "truncate_similar",
+      "truncate_fulltext", "truncate_length",    "diacritic_form",       "source_label",
+      "abbreviations",     "max_results"};
+  ASSERT_EQ(std::size(names), kSearchOptionFields.size());
+  const SearchOptions defaults;
+  for (std::size_t k = 0; k < kSearchOptionFields.size(); ++k) {
+    const SearchOptionField& field = kSearchOptionFields[k];
+    SCOPED_TRACE(std::string(field.name));
+    EXPECT_EQ(field.name, names[k]);
+    EXPECT_EQ(search_option_field(field.name), &field);
+    if (const auto* word = std::get_if<std::string SearchOptions::*>(&field.member)) {
+      EXPECT_NE(
+          std::find(field.accepted_words.begin(), field.accepted_words.end(), defaults.*(*word)),
+          field.accepted_words.end());
+    } else {
+      EXPECT_TRUE(field.accepted_words.empty());
+    }
+  }
+  EXPECT_EQ(search_option_field("Source_id"), nullptr);
 }
 
 }  // namespace

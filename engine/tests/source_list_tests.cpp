@@ -52,7 +52,7 @@ TEST(ListSources, EmptyTableGivesNothingAndMissingTableThrows) {
   SearchEngine engine(dictionary.connection(), SearchOptions{});
   EXPECT_TRUE(engine.list_sources().empty());
 
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchEngine without_table(empty.connection(), SearchOptions{});
   EXPECT_THROW(without_table.list_sources(), std::runtime_error);
 }

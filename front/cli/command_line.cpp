@@ -3,33 +3,35 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
+#include <map>
 #include <string_view>
+
+#include "engine/search_options.h"
+#include "requests/argument_positions.h"
 
 namespace orzu::cli {
 namespace {
 
-constexpr std::size_t kSearchPositions = 19;
-constexpr std::size_t kDictionaryPositions = 2;
-
-// The positions of `search` that the options fill.
-namespace search_position {
-constexpr std::size_t text = 0, source = 1, order = 2, accented_match = 3, plain_match = 4,
-                      similar = 5, definitions = 6, missing_words = 7, alphabet = 8,
-                      truncate_first = 9, truncate_length = 14, diacritics = 15, source_label = 16,
-                      abbreviations = 17, max = 18;
-}
-
-// The truncation kinds, in the order of their positions 9 to 13.
+// The truncation kinds of --truncate, each filling the search option
+// "truncate_" + kind.
 constexpr std::array<std::string_view, 5> kTruncateKinds = {"simple", "wildcards", "regex",
                                                             "similar", "fulltext"};
 
-const std::vector<std::string> kOrderWords = {"exact_match", "dictionary"};
-const std::vector<std::string> kMatchWords = {"original", "original_all", "all"};
-const std::vector<std::string> kAlphabetWords = {"all", "ro", "en"};
-const std::vector<std::string> kDiacriticWords = {"sedila", "comma"};
-const std::vector<std::string> kSourceLabelWords = {"name", "shortname"};
-const std::vector<std::string> kAbbreviationWords = {"original", "expanded", "none"};
+const SearchOptionField& option_field(std::string_view name) {
+  const SearchOptionField* field = search_option_field(name);
+  assert(field != nullptr);
+  return *field;
+}
+
+std::vector<std::string> words_of(const SearchOptionField& field) {
+  return {field.accepted_words.begin(), field.accepted_words.end()};
+}
+
+std::string default_word(const SearchOptionField& field) {
+  return SearchOptions{}.*std::get<std::string SearchOptions::*>(field.member);
+}
 
 std::string join(const std::vector<std::string>& words, std::string_view separator) {
   std::string joined;
@@ -99,14 +101,13 @@ the environment variable VELMORAORZU_DB_PATH, or by --db for one run.
 Run 'orzu search --help' or 'orzu dictionaries --help' for the options.
 )";
 
-// Where CLI11 stores what it reads, before it becomes positions.
+// Where CLI11 stores what it reads, before it becomes positions: the values
+// of the search options by field name, and the truncation kinds.
 struct SearchValues {
   std::string text;
-  std::optional<int32_t> source, missing_words, truncate_length, max;
-  std::optional<std::string> order, accented_match, plain_match, alphabet, diacritics, source_label,
-      abbreviations;
-  bool similar = false;
-  bool definitions = false;
+  std::map<std::string_view, std::optional<int32_t>> numbers;
+  std::map<std::string_view, std::optional<std::string>> words;
+  std::map<std::string_view, bool> flags;
   std::vector<std::string> truncate;
 };
 
@@ -114,13 +115,14 @@ struct DictionaryValues {
   std::optional<std::string> alphabet, diacritics;
 };
 
+// An option taking one of a word field's accepted words.
 CLI::Option* add_word_option(CLI::App& command, const std::string& name,
-                             std::optional<std::string>& value,
-                             const std::vector<std::string>& words, const std::string& default_word,
+                             std::optional<std::string>& value, const SearchOptionField& field,
                              const std::string& description) {
+  const std::vector<std::string> words = words_of(field);
   return command
       .add_option(name, value,
-                  description + " (" + join(words, ", ") + "; default " + default_word + ")")
+                  description + " (" + join(words, ", ") + "; default " + default_word(field) + ")")
       ->type_name("WORD")
       ->check(accepted_words(words));
 }
@@ -130,58 +132,66 @@ CLI::Option* add_number_option(CLI::App& command, const std::string& name,
   return command.add_option(name, value, description)->type_name("N")->check(whole_number());
 }
 
-void add_search_options(CLI::App& search, SearchValues& values,
-                        std::optional<std::string>& database_path, bool& raw) {
-  search
+void add_database_option(CLI::App& command, std::optional<std::string>& database_path) {
+  command
       .add_option("--db", database_path,
                   "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
       ->type_name("PATH");
-  add_number_option(search, "--source", values.source,
-                    "Only the definitions of dictionary N (see 'orzu dictionaries'; default 0, "
-                    "all)");
-  add_word_option(search, "--order", values.order, kOrderWords, "exact_match",
-                  "Order: exact headwords first, or by dictionary");
-  add_word_option(search, "--accented-match", values.accented_match, kMatchWords, "original_all",
-                  "Matching of a text with diacritics");
-  add_word_option(search, "--plain-match", values.plain_match, kMatchWords, "all",
-                  "Matching of a text without diacritics");
-  search.add_flag("--similar", values.similar,
-                  "Look for headwords one edit away when nothing is found");
-  search.add_flag("--definitions", values.definitions,
-                  "Search the text inside the definitions instead of the headwords");
-  add_number_option(search, "--missing-words", values.missing_words,
-                    "With --definitions: how many words a definition may lack (default 0)");
-  add_word_option(search, "--alphabet", values.alphabet, kAlphabetWords, "all",
-                  "Letters with diacritics in the output: all, Romanian only, or none");
+}
+
+void add_search_options(CLI::App& search, SearchValues& values,
+                        std::optional<std::string>& database_path, bool& raw) {
+  const auto number = [&](const std::string& name, std::string_view field,
+                          const std::string& description) {
+    add_number_option(search, name, values.numbers[option_field(field).name], description);
+  };
+  const auto word = [&](const std::string& name, std::string_view field,
+                        const std::string& description) {
+    const SearchOptionField& described = option_field(field);
+    add_word_option(search, name, values.words[described.name], described, description);
+  };
+  const auto flag = [&](const std::string& name, std::string_view field,
+                        const std::string& description) {
+    search.add_flag(name, values.flags[option_field(field).name], description);
+  };
+  const std::vector<std::string> truncate_kinds(kTruncateKinds.begin(), kTruncateKinds.end());
+
+  add_database_option(search, database_path);
+  number("--source", "source_id",
+         "Only the definitions of dictionary N (see 'orzu dictionaries'; default 0, all)");
+  word("--order", "result_order", "Order: exact headwords first, or by dictionary");
+  word("--accented-match", "accented_query_match", "Matching of a text with diacritics");
+  word("--plain-match", "plain_query_match", "Matching of a text without diacritics");
+  flag("--similar", "similar_fallback", "Look for headwords one edit away when nothing is found");
+  flag("--definitions", "search_definitions",
+       "Search the text inside the definitions instead of the headwords");
+  number("--missing-words", "missing_words",
+         "With --definitions: how many words a definition may lack (default 0)");
+  word("--alphabet", "alphabet",
+       "Letters with diacritics in the output: all, Romanian only, or none");
   search
       .add_option("--truncate", values.truncate,
                   "Shorten the definitions of these kinds of search, comma-separated (" +
-                      join({kTruncateKinds.begin(), kTruncateKinds.end()}, ",") + ")")
+                      join(truncate_kinds, ",") + ")")
       ->type_name("KINDS")
       ->delimiter(',')
-      ->check(accepted_words({kTruncateKinds.begin(), kTruncateKinds.end()}));
-  add_number_option(search, "--truncate-length", values.truncate_length,
-                    "Length of a shortened definition, in characters (default 140)");
-  add_word_option(search, "--diacritics", values.diacritics, kDiacriticWords, "sedila",
-                  "Romanian s and t written with cedilla or comma below");
-  add_word_option(search, "--source-label", values.source_label, kSourceLabelWords, "name",
-                  "How the dictionary of each definition is named");
-  add_word_option(search, "--abbreviations", values.abbreviations, kAbbreviationWords, "none",
-                  "Abbreviations kept as written, expanded, or removed");
-  add_number_option(search, "--max", values.max, "At most N definitions (default 0, no limit)");
+      ->check(accepted_words(truncate_kinds));
+  number("--truncate-length", "truncate_length",
+         "Length of a shortened definition, in characters (default 140)");
+  word("--diacritics", "diacritic_form", "Romanian s and t written with cedilla or comma below");
+  word("--source-label", "source_label", "How the dictionary of each definition is named");
+  word("--abbreviations", "abbreviations", "Abbreviations kept as written, expanded, or removed");
+  number("--max", "max_results", "At most N definitions (default 0, no limit)");
   search.add_flag("--raw", raw, "Hand TEXT to the engine whole, without the input filter");
   search.add_option("TEXT", values.text, "The word or text to look up")->type_name("")->required();
 }
 
 void add_dictionary_options(CLI::App& dictionaries, DictionaryValues& values,
                             std::optional<std::string>& database_path) {
-  dictionaries
-      .add_option("--db", database_path,
-                  "Dictionary file for this run, in place of VELMORAORZU_DB_PATH")
-      ->type_name("PATH");
-  add_word_option(dictionaries, "--alphabet", values.alphabet, kAlphabetWords, "all",
+  add_database_option(dictionaries, database_path);
+  add_word_option(dictionaries, "--alphabet", values.alphabet, option_field("alphabet"),
                   "Letters with diacritics in the names: all, Romanian only, or none");
-  add_word_option(dictionaries, "--diacritics", values.diacritics, kDiacriticWords, "sedila",
+  add_word_option(dictionaries, "--diacritics", values.diacritics, option_field("diacritic_form"),
                   "Romanian s and t written with cedilla or comma below");
 }
 
@@ -192,35 +202,27 @@ void set_if_given(std::vector<PositionValue>& positions, std::size_t position,
 }
 
 std::vector<PositionValue> search_positions(const SearchValues& values) {
-  namespace at = search_position;
   std::vector<PositionValue> positions(kSearchPositions);
-  positions[at::text] = values.text;
-  set_if_given(positions, at::source, values.source);
-  set_if_given(positions, at::order, values.order);
-  set_if_given(positions, at::accented_match, values.accented_match);
-  set_if_given(positions, at::plain_match, values.plain_match);
-  if (values.similar) positions[at::similar] = true;
-  if (values.definitions) positions[at::definitions] = true;
-  set_if_given(positions, at::missing_words, values.missing_words);
-  set_if_given(positions, at::alphabet, values.alphabet);
-  for (std::size_t kind = 0; kind < kTruncateKinds.size(); ++kind) {
-    if (std::find(values.truncate.begin(), values.truncate.end(), kTruncateKinds[kind]) !=
-        values.truncate.end()) {
-      positions[at::truncate_first + kind] = true;
-    }
+  positions[kSearchTextPosition] = values.text;
+  for (const auto& [name, value] : values.numbers) {
+    set_if_given(positions, search_position(option_field(name)), value);
   }
-  set_if_given(positions, at::truncate_length, values.truncate_length);
-  set_if_given(positions, at::diacritics, values.diacritics);
-  set_if_given(positions, at::source_label, values.source_label);
-  set_if_given(positions, at::abbreviations, values.abbreviations);
-  set_if_given(positions, at::max, values.max);
+  for (const auto& [name, value] : values.words) {
+    set_if_given(positions, search_position(option_field(name)), value);
+  }
+  for (const auto& [name, given] : values.flags) {
+    if (given) positions[search_position(option_field(name))] = true;
+  }
+  for (const std::string& kind : values.truncate) {
+    positions[search_position(option_field("truncate_" + kind))] = true;
+  }
   return positions;
 }
 
 std::vector<PositionValue> dictionary_positions(const DictionaryValues& values) {
-  std::vector<PositionValue> positions(kDictionaryPositions);
-  set_if_given(positions, 0, values.alphabet);
-  set_if_given(positions, 1, values.diacritics);
+  std::vector<PositionValue> positions(kDictionaryListPositions);
+  set_if_given(positions, kDictionaryListAlphabetPosition, values.alphabet);
+  set_if_given(positions, kDictionaryListDiacriticFormPosition, values.diacritics);
   return positions;
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "front/velmoraorzu.h"
+#include <velmoraorzu/velmoraorzu.h>
+#include "database/database_state.h"
 #include "front/velmoraorzu_raw.h"
 #include "requests/messages.h"
 
@@ -84,7 +85,7 @@ int report_internal_error(std::ostream& err, const velmoraorzu_exception_info& e
 int exit_status_for_answer(Command command, std::string_view answer) {
   // Messages never end in a line feed; lists and definitions always do.
   const bool is_message = answer.empty() || answer.back() != '\n';
-  if (is_message && answer.starts_with(kOpenErrorMessagePrefix)) return kExitDatabaseUnavailable;
+  if (is_message && answer.starts_with(kOpenErrorPrefix)) return kExitDatabaseUnavailable;
   if (command == Command::dictionaries) return kExitFound;
   if (answer == kEmptyTextMessage || answer == kWordNotFoundMessage ||
       answer == kTextNotFoundMessage) {

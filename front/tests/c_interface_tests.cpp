@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include <velmoraorzu/velmoraorzu.h>
 #include "front/tests/front_fixture.h"
-#include "front/velmoraorzu.h"
 #include "front/velmoraorzu_raw.h"
 
 namespace orzu {
 namespace {
 
 using front_testing::DatabasePathVariable;
-using testing::FixtureDatabase;
+using test::FixtureDatabase;
 
 velmoraorzu_argument text(const char* value) { return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, value}; }
 velmoraorzu_argument int32(int32_t value) {
@@ -226,7 +226,7 @@ TEST(CInterface, InternalFailureGivesTheFixedException) {
 
 TEST(CInterface, DatabaseLocation) {
   const std::string beside_library = std::string(ORZU_LIBRARY_DIRECTORY) + "/orzu";
-  const std::filesystem::path missing = testing::unique_temporary_path("missing");
+  const std::filesystem::path missing = test::unique_temporary_path("missing");
   const std::string open_error = "Nu s-a putut deschide baza de date: ";
   {
     const DatabasePathVariable variable(missing.string());

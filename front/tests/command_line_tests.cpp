@@ -14,7 +14,7 @@ namespace orzu::cli {
 namespace {
 
 using front_testing::DatabasePathVariable;
-using orzu::testing::FixtureDatabase;
+using orzu::test::FixtureDatabase;
 
 struct CommandRun {
   int status;
@@ -185,7 +185,7 @@ TEST(OrzuCommand, RunsThroughTheComponent) {
   FixtureDatabase fixture;
   front_testing::fill_small_dictionary(fixture);
   const std::string db = fixture.path_utf8();
-  const std::string missing = orzu::testing::unique_temporary_path("missing").string();
+  const std::string missing = orzu::test::unique_temporary_path("missing").string();
   struct Case {
     std::vector<std::string> words;
     CommandRun expected;

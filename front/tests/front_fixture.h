@@ -11,7 +11,7 @@
 
 namespace orzu::front_testing {
 
-using testing::fill_small_dictionary;
+using test::fill_small_dictionary;
 
 inline constexpr char kCasaAnswer[] = "Clădire de locuit.\nDicţionarul explicativ\n\n";
 inline constexpr char kDictionaryList[] = "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n";

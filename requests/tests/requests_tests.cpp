@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "requests/requests.h"
-#include "requests/utf16.h"
 #include "testing/fixture_database.h"
 #include "testing/small_dictionary.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
 
-using testing::FixtureDatabase;
+using test::FixtureDatabase;
 
 DatabaseState state_for(const FixtureDatabase& fixture) {
   return DatabaseState([path = fixture.path_utf16()] { return path; });
@@ -91,7 +91,7 @@ TEST(ComposeAnswer, ItemsAreTextSourceAndABlankLine) {
 // A small dictionary: 'casă' with one definition in one source.
 class RequestsOnFixture : public ::testing::Test {
  protected:
-  RequestsOnFixture() { testing::fill_small_dictionary(fixture_); }
+  RequestsOnFixture() { test::fill_small_dictionary(fixture_); }
 
   FixtureDatabase fixture_;
   DatabaseState state_ = state_for(fixture_);
@@ -102,53 +102,57 @@ TEST_F(RequestsOnFixture, SearchAnswers) {
   struct Case {
     std::vector<Argument> arguments;
     std::string expected;
+    Outcome outcome;
   };
   std::vector<Argument> definitions = texts({"zzz"});
   definitions.resize(7);
   definitions[6] = Argument::boolean(true);
   const Case cases[] = {
-      {texts({"casă"}), found},
-      {texts({"  Casa, masă"}), found},
-      {texts({"cuv:1"}), kWordNotFoundMessage},  // the filter keeps 'cuv'
-      {texts({"zzz"}), kWordNotFoundMessage},
-      {definitions, kTextNotFoundMessage},
-      {texts({".,;"}), kEmptyTextMessage},
+      {texts({"casă"}), found, Outcome::found},
+      {texts({"  Casa, masă"}), found, Outcome::found},
+      {texts({"cuv:1"}), kWordNotFoundMessage, Outcome::nothing_found},  // the filter keeps 'cuv'
+      {texts({"zzz"}), kWordNotFoundMessage, Outcome::nothing_found},
+      {definitions, kTextNotFoundMessage, Outcome::nothing_found},
+      {texts({".,;"}), kEmptyTextMessage, Outcome::no_text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front().text_value());
-    EXPECT_EQ(search_request(state_, c.arguments), c.expected);
+    EXPECT_EQ(search_request(state_, c.arguments), (Answer{c.expected, c.outcome}));
   }
 }
 
 TEST_F(RequestsOnFixture, UnfilteredSearchReachesTheExplicitForms) {
   EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:1"})),
-            "Clădire de locuit.\nDicţionarul explicativ\n\n");
-  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:2"})), kWordNotFoundMessage);
-  EXPECT_EQ(unfiltered_search_request(state_, texts({""})), kEmptyTextMessage);
+            (Answer{"Clădire de locuit.\nDicţionarul explicativ\n\n", Outcome::found}));
+  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:2"})),
+            (Answer{kWordNotFoundMessage, Outcome::nothing_found}));
+  EXPECT_EQ(unfiltered_search_request(state_, texts({""})),
+            (Answer{kEmptyTextMessage, Outcome::no_text}));
 }
 
 TEST_F(RequestsOnFixture, NoTextAnswersWithoutOpeningTheDatabase) {
   const std::vector<Argument> absent = {Argument::absent()};
   const std::vector<Argument> unreadable = {Argument::other({})};
   for (const Arguments arguments : {Arguments(), Arguments(absent), Arguments(unreadable)}) {
-    EXPECT_EQ(search_request(state_, arguments), kEmptyTextMessage);
+    EXPECT_EQ(search_request(state_, arguments), (Answer{kEmptyTextMessage, Outcome::no_text}));
   }
   EXPECT_FALSE(state_.open_attempted());
 }
 
 TEST_F(RequestsOnFixture, DictionaryList) {
   EXPECT_EQ(dictionary_list_request(state_, {}),
-            "1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n");
-  EXPECT_EQ(dictionary_list_request(state_, texts({"en", "comma"})),
+            (Answer{"1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n", Outcome::found}));
+  EXPECT_EQ(dictionary_list_request(state_, texts({"en", "comma"})).text,
             "1, DEX, Dictionarul explicativ\n2, MDA, Mic dictionar\n");
-  EXPECT_EQ(dictionary_list_request(state_, texts({"fr", "comma"})),
+  EXPECT_EQ(dictionary_list_request(state_, texts({"fr", "comma"})).text,
             "1, DEX, Dicționarul explicativ\n2, MDA, Mic dicționar\n");
 }
 
 TEST(Requests, UnopenableDatabaseAnswersTheStoredMessageToBothMembers) {
-  const std::u16string missing = testing::unique_temporary_path("missing").u16string();
+  const std::u16string missing = test::unique_temporary_path("missing").u16string();
   DatabaseState state([missing] { return missing; });
-  const std::string expected = "Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing);
+  const Answer expected{"Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing),
+                        Outcome::database_unavailable};
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_EQ(search_request(state, texts({".,;"})), expected);
     EXPECT_EQ(dictionary_list_request(state, {}), expected);

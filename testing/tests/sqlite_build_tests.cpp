@@ -1,4 +1,4 @@
-// The SQLite we link is the one the product is specified against: the checked
+// The SQLite we link is the one the product is built and tested with: the checked
 // 3.52.0 amalgamation, serialized threading, FTS5 with the trigram tokenizer.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,7 +28,8 @@ TEST(SqliteBuild, TrigramTablesWork) {
                                -1, &statement, nullptr),
             SQLITE_OK);
   std::string ids;
-  while (sqlite3_step(statement) == SQLITE_ROW) ids += std::to_string(sqlite3_column_int(statement, 0));
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    ids += std::to_string(sqlite3_column_int(statement, 0));
   sqlite3_finalize(statement);
   sqlite3_close(db);
   EXPECT_EQ(ids, "12");

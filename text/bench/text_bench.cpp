@@ -2,12 +2,11 @@
 // definition body, and the edit distance that the approximate look-up
 // computes for every scanned headword.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <stdexcept>
 #include <string>
 
-#include "engine/search_engine.h"
+#include "text/definition_formatter.h"
+#include "text/diacritic_variants.h"
 #include "text/edit_distance.h"
 
 namespace orzu {
@@ -27,30 +26,15 @@ std::string typical_body() {
   return body;
 }
 
-class MemoryConnection {
- public:
-  MemoryConnection() {
-    if (sqlite3_open(":memory:", &connection_) != SQLITE_OK) {
-      throw std::runtime_error("cannot open an in-memory database");
-    }
-  }
-  ~MemoryConnection() { sqlite3_close(connection_); }
-  MemoryConnection(const MemoryConnection&) = delete;
-  MemoryConnection& operator=(const MemoryConnection&) = delete;
-  sqlite3* get() const { return connection_; }
-
- private:
-  sqlite3* connection_ = nullptr;
-};
-
+// What the engine does to every body with the default options: the markup
+// formatted with abbreviations removed and no shortening (the database is
+// not read), then the cedilla output form.
 void BM_FormatDefinition(benchmark::State& state) {
-  // Default options: abbreviations removed, no shortening, cedilla form:
-  // the database is not read.
-  MemoryConnection connection;
-  SearchEngine engine(connection.get(), SearchOptions{});
   const std::string body = typical_body();
+  const FormatSettings settings;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(engine.format_definition(body, 1));
+    benchmark::DoNotOptimize(
+        apply_output_diacritics(format_markup(body, settings, {}), "sedila", "all"));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }

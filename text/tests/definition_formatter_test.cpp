@@ -130,14 +130,21 @@ std::string format_step_by_step(std::string_view body, const FormatSettings& set
 // expansions that themselves hold markers.
 TEST(FormatMarkup, EqualsTheStepsOneByOne) {
   const std::vector<std::string> pieces = {
-      "*", "**", "%", "@", "#", "$", "^", "_", "^2", "_{", "^{", "}", "#pop.#", ",", " ", "\n",
-      "abc", "defghijk", "ș", "ă", "\xE9", "\xC8", "\x98", "\xE2\x80\x93", "1"};
+      "*",    "**",           "%", "@", "#",  "$",   "^",        "_", "^2", "_{",   "^{",
+      "}",    "#pop.#",       ",", " ", "\n", "abc", "defghijk", "ș", "ă",  "\xE9", "\xC8",
+      "\x98", "\xE2\x80\x93", "1"};
   const auto expand = [](std::string_view abbreviation) {
-    return abbreviation.size() % 2 == 0 ? std::string(abbreviation) : "@" + std::string(abbreviation) + "$#";
+    return abbreviation.size() % 2 == 0 ? std::string(abbreviation)
+                                        : "@" + std::string(abbreviation) + "$#";
   };
-  const FormatSettings modes[] = {kDefaults, kOriginal, kExpanded, kShortFive,
-                                  kShortSixOriginal, {true, 0, AbbreviationMode::expanded},
-                                  {true, -3, AbbreviationMode::none}, {true, 17, AbbreviationMode::none}};
+  const FormatSettings modes[] = {kDefaults,
+                                  kOriginal,
+                                  kExpanded,
+                                  kShortFive,
+                                  kShortSixOriginal,
+                                  {true, 0, AbbreviationMode::expanded},
+                                  {true, -3, AbbreviationMode::none},
+                                  {true, 17, AbbreviationMode::none}};
   std::mt19937 random(20251223);
   for (int round = 0; round < 20000; ++round) {
     std::string body;

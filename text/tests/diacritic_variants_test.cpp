@@ -19,6 +19,24 @@ TEST(CommaAndCedilla, SwapOnlyTheFourPairs) {
   EXPECT_EQ(cedilla_to_comma_map().size(), 4u);
 }
 
+TEST(CommaAndCedilla, KeepingOtherBytesChangesTheLetterFormsAlone) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"şi ţară Ş Ţ", "și țară Ș Ț"},
+      {"\xE2", "\xE2"},                    // a stray byte stays a byte
+      {"\xC5", "\xC5"},                    // a cut form stays
+      {"s\xC5\x9F\xE9", "s\xC8\x99\xE9"},  // the letter changes, the stray byte does not
+      {"\xC5\xDE", "\xC5\xDE"},            // no continuation byte, no letter
+      {"\xC5\xC5\x9F", "\xC5\xC8\x99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(cedilla_to_comma_keeping_other_bytes(c.text), c.expected);
+  }
+}
+
 // What the two swaps mean: decode leniently, map each code point, encode.
 std::string decode_map_encode(std::string_view text, const CodePointMap& map) {
   CodePoints code_points = utf8_decode(text);
@@ -34,11 +52,41 @@ std::string decode_map_encode(std::string_view text, const CodePointMap& map) {
 // bytes, C0/C1 and overlong forms of the letters, F8..FF, cut sequences),
 // with ASCII runs of every length to move them across eight-byte words.
 TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
-  const std::vector<std::string> pieces = {
-      "a", "bc", "defghij", "klmnopqrstu", " ", "ș", "Ș", "ț", "Ț", "ş", "Ş", "ţ", "Ţ", "ă", "î",
-      "\xC8", "\xC5", "\x98", "\x9E", "\xA3", "\xC8\x97", "\xC5\xA4", "\xC0\x80", "\xC1\xBF",
-      "\xE0\x88\x98", "\xF0\x80\x88\x99", "\xE2\x80\x93", "\xE2\x80", "\xED\xA0\x80",
-      "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8", "\xFF", "\xDF\xBF"};
+  const std::vector<std::string> pieces = {"a",
+                                           "bc",
+                                           "defghij",
+                                           "klmnopqrstu",
+                                           " ",
+                                           "ș",
+                                           "Ș",
+                                           "ț",
+                                           "Ț",
+                                           "ş",
+                                           "Ş",
+                                           "ţ",
+                                           "Ţ",
+                                           "ă",
+                                           "î",
+                                           "\xC8",
+                                           "\xC5",
+                                           "\x98",
+                                           "\x9E",
+                                           "\xA3",
+                                           "\xC8\x97",
+                                           "\xC5\xA4",
+                                           "\xC0\x80",
+                                           "\xC1\xBF",
+                                           "\xE0\x88\x98",
+                                           "\xF0\x80\x88\x99",
+                                           "\xE2\x80\x93",
+                                           "\xE2\x80",
+                                           "\xED\xA0\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xF4\x90\x80\x80",
+                                           "\xF7\xBF\xBF\xBF",
+                                           "\xF8",
+                                           "\xFF",
+                                           "\xDF\xBF"};
   std::mt19937 random(20251222);
   for (int round = 0; round < 100000; ++round) {
     std::string text;

@@ -22,8 +22,8 @@ int32_t reference_distance(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= x.size(); ++i) {
     current[0] = static_cast<int32_t>(i);
     for (std::size_t j = 1; j <= y.size(); ++j) {
-      current[j] = std::min({previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1), previous[j] + 1,
-                             current[j - 1] + 1});
+      current[j] = std::min(
+          {previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1), previous[j] + 1, current[j - 1] + 1});
     }
     std::swap(previous, current);
   }
@@ -37,12 +37,20 @@ TEST(EditDistance, CountsCodePointEdits) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"casa", "casa", 0},     {"casa", "cas", 1},   {"casa", "asca", 2},
-      {"", "abc", 3},          {"abc", "", 3},       {"", "", 0},
-      {"ș", "s", 1},           {"Casa", "casa", 1},  {"casă", "casa", 1},
-      {"kitten", "sitting", 3}, {"ăîâ", "âîă", 2},
+      {"casa", "casa", 0},
+      {"casa", "cas", 1},
+      {"casa", "asca", 2},
+      {"", "abc", 3},
+      {"abc", "", 3},
+      {"", "", 0},
+      {"ș", "s", 1},
+      {"Casa", "casa", 1},
+      {"casă", "casa", 1},
+      {"kitten", "sitting", 3},
+      {"ăîâ", "âîă", 2},
       // A stray byte is read as its Latin-1 letter: the same code point as é.
-      {"\xE9", "é", 0},      {"\xE9", "e", 1},
+      {"\xE9", "é", 0},
+      {"\xE9", "e", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
@@ -56,8 +64,8 @@ TEST(EditDistance, CountsCodePointEdits) {
 // text ASCII or not on its own (the prepared query takes a different path for
 // an ASCII text), with stray and truncated sequences among the letters.
 TEST(EditDistance, EqualsTheTwoRowTable) {
-  const char* const letters[] = {"a", "b", "c", "\x7F", "ă", "ș", "\xE9", "\xF0\x9F\x98\x80",
-                                 "\xC4", "\xF0\x9F"};
+  const char* const letters[] = {
+      "a", "b", "c", "\x7F", "ă", "ș", "\xE9", "\xF0\x9F\x98\x80", "\xC4", "\xF0\x9F"};
   std::mt19937 random(12345);
   auto make_text = [&](std::size_t length, bool ascii) {
     std::string text;
@@ -94,10 +102,20 @@ TEST(EditDistance, EqualsTheTwoRowTable) {
 TEST(EditDistance, OneQueryMeasuresManyTexts) {
   std::string many_letters;
   for (char32_t cp = 0x100; cp < 0x100 + 70; ++cp) utf8_encode_code_point(cp, many_letters);
-  const std::string texts[] = {"casa", "", "ăĂ", many_letters.substr(0, 40), "abcdefghijklmnopqrstuvwxyz",
-                               "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
-                               "s", "asac", many_letters, "\xE9\xC4", std::string("a\0c", 3),
-                               "abcdefghijklmnop", "ponmlkjihgfedcbaq"};
+  const std::string texts[] = {
+      "casa",
+      "",
+      "ăĂ",
+      many_letters.substr(0, 40),
+      "abcdefghijklmnopqrstuvwxyz",
+      "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+      "s",
+      "asac",
+      many_letters,
+      "\xE9\xC4",
+      std::string("a\0c", 3),
+      "abcdefghijklmnop",
+      "ponmlkjihgfedcbaq"};
   for (const std::string& query : {std::string("casă"), many_letters, std::string("sac"),
                                    std::string("abcdefghij"), std::string("\0\0a", 3)}) {
     const EditDistanceQuery prepared(query);

@@ -42,8 +42,8 @@ std::string bracket(std::string_view abbreviation) { return "<" + std::string(ab
 
 TEST(MarkupScanners, ReplaceLikeTheirExpressions) {
   const std::pair<std::string, std::string> superscripts[] = {
-      {"casă^2", "casă 2"}, {"casă ^12", "casă 12"}, {"a \t^3^4b", "a 3 4b"},
-      {"x^y", "x^y"},       {"^", "^"},              {" ^ 1", " ^ 1"},
+      {"casă^2", "casă 2"}, {"casă ^12", "casă 12"}, {"a \t^3^4b", "a 3 4b"}, {"x^y", "x^y"},
+      {"^", "^"},           {" ^ 1", " ^ 1"},
   };
   for (const auto& [text, expected] : superscripts) {
     SCOPED_TRACE(text);
@@ -62,9 +62,10 @@ TEST(MarkupScanners, ReplaceLikeTheirExpressions) {
 // The scans against std::regex over many random short bodies built from the
 // bytes that matter to the expressions, byte for byte.
 TEST(MarkupScanners, EqualStdRegexOnGeneratedBodies) {
-  const std::vector<std::string> pieces = {
-      "#", "#", "^", "_", "^{", "_{", "^1", "{", "}", ",", " ", "  ", "\t", "\n", "\r", "\v", "\f",
-      "0", "7", "42", "a", "Z", "ă", "ș", "\xC2\xA0", "\x85", "*", "%", "@", "$", "."};
+  const std::vector<std::string> pieces = {"#",        "#",    "^", "_",  "^{", "_{", "^1", "{",
+                                           "}",        ",",    " ", "  ", "\t", "\n", "\r", "\v",
+                                           "\f",       "0",    "7", "42", "a",  "Z",  "ă",  "ș",
+                                           "\xC2\xA0", "\x85", "*", "%",  "@",  "$",  "."};
   const RegexRule superscript = rule("\\s*\\^(\\d+)", " $1");
   const RegexRule subscript = rule("\\s*_(\\d+)", " $1");
   const RegexRule braced_superscript = rule("\\s*\\^\\{([^}]*)\\}", " $1");

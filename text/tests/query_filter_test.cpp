@@ -38,12 +38,9 @@ TEST(FilterQueryText, KeepsWordsOrTheFirstWord) {
 // letter that the folding table knows is now a word character.
 TEST(FilterQueryText, KeepsForeignLettersWithDiacritics) {
   const FilterCase cases[] = {
-      {"naïve", false, "naïve"},
-      {"café au lait", false, "café"},
-      {"lúptă!", false, "lúptă"},
-      {"Æsop øl", true, "Æsop øl"},
-      {"ß×2", false, "ß"},
-      {"÷x", false, "x"},
+      {"naïve", false, "naïve"},  {"café au lait", false, "café"},
+      {"lúptă!", false, "lúptă"}, {"Æsop øl", true, "Æsop øl"},
+      {"ß×2", false, "ß"},        {"÷x", false, "x"},
       {"ſa", false, "a"},
   };
   for (const FilterCase& c : cases) {
@@ -54,14 +51,15 @@ TEST(FilterQueryText, KeepsForeignLettersWithDiacritics) {
 
 TEST(IsWordCharacter, MatchesAsciiAlphanumericsAndFoldableLetters) {
   for (char32_t cp = 0; cp < 0x80; ++cp) {
-    const bool alnum = (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+    const bool alnum =
+        (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
     EXPECT_EQ(is_word_character(cp), alnum) << static_cast<unsigned>(cp);
   }
-  EXPECT_TRUE(is_word_character(0xEF));   // ï
-  EXPECT_TRUE(is_word_character(0x219));  // ș
-  EXPECT_FALSE(is_word_character(0xD7));  // ×
-  EXPECT_FALSE(is_word_character(0xF7));  // ÷
-  EXPECT_FALSE(is_word_character(0xAA));  // ª
+  EXPECT_TRUE(is_word_character(0xEF));    // ï
+  EXPECT_TRUE(is_word_character(0x219));   // ș
+  EXPECT_FALSE(is_word_character(0xD7));   // ×
+  EXPECT_FALSE(is_word_character(0xF7));   // ÷
+  EXPECT_FALSE(is_word_character(0xAA));   // ª
   EXPECT_FALSE(is_word_character(0x17F));  // ſ
 }
 

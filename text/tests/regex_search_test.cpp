@@ -14,11 +14,21 @@ TEST(EcmascriptSearch, FollowsTheEcmascriptGrammar) {
     bool expected;
   };
   const Case cases[] = {
-      {"casă", "as", true},          {"casă", "^as", false},       {"casă", "ă$", true},
-      {"Casa", "casa", false},       {"casa", "(", false},          {"casa", "", true},
-      {"", "^$", true},              {"a\nb", "a.b", false},        {"a b", "a\\sb", true},
-      {"abab", "^(ab)\\1$", true},   {"abc", "(?=b)c", false},      {"abc", "b(?=c)", true},
-      {"casa mare", "\\bmare", true}, {"casa", "a{2,1}", false},     {"ă", "^..$", true},
+      {"casă", "as", true},
+      {"casă", "^as", false},
+      {"casă", "ă$", true},
+      {"Casa", "casa", false},
+      {"casa", "(", false},
+      {"casa", "", true},
+      {"", "^$", true},
+      {"a\nb", "a.b", false},
+      {"a b", "a\\sb", true},
+      {"abab", "^(ab)\\1$", true},
+      {"abc", "(?=b)c", false},
+      {"abc", "b(?=c)", true},
+      {"casa mare", "\\bmare", true},
+      {"casa", "a{2,1}", false},
+      {"ă", "^..$", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject + " ~ " + c.pattern);

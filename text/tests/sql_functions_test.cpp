@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "requests/statement.h"
+#include "database/statement.h"
 
 namespace orzu {
 namespace {
@@ -37,12 +37,12 @@ class SqlFunctions : public ::testing::Test {
 
 TEST_F(SqlFunctions, RegexSearchesTheSubject) {
   const std::pair<std::string, int> cases[] = {
-      {"regex('casă', 'as')", 1},     {"regex('casă', '^as')", 0},
-      {"regex('casă', 'ă$')", 1},     {"regex('Casa', 'casa')", 0},
-      {"regex('casa', '(')", 0},      {"regex(NULL, 'a')", 0},
-      {"regex('a', NULL)", 0},        {"regex(123, '^12')", 1},
+      {"regex('casă', 'as')", 1},        {"regex('casă', '^as')", 0},
+      {"regex('casă', 'ă$')", 1},        {"regex('Casa', 'casa')", 0},
+      {"regex('casa', '(')", 0},         {"regex(NULL, 'a')", 0},
+      {"regex('a', NULL)", 0},           {"regex(123, '^12')", 1},
       {"regex('casa', '^c.s[aă]$')", 1}, {"regex('abab', '(ab)\\1')", 1},
-      {"regex('casa', '[')", 0},      {"regex('casa', 'a{2,1}')", 0},
+      {"regex('casa', '[')", 0},         {"regex('casa', 'a{2,1}')", 0},
   };
   for (const auto& [expression, expected] : cases) {
     SCOPED_TRACE(expression);
@@ -61,12 +61,17 @@ TEST_F(SqlFunctions, ABadPatternLeavesTheStatementRunning) {
 
 TEST_F(SqlFunctions, SimilarIsTheEditDistance) {
   const std::pair<std::string, int> cases[] = {
-      {"similar('casa', 'casa')", 0}, {"similar('casa', 'cas')", 1},
-      {"similar('casa', 'asca')", 2}, {"similar('', 'abc')", 3},
-      {"similar('ș', 's')", 1},       {"similar(NULL, 'casa')", 999},
-      {"similar('casa', NULL)", 999}, {"similar(12, 13)", 1},
+      {"similar('casa', 'casa')", 0},
+      {"similar('casa', 'cas')", 1},
+      {"similar('casa', 'asca')", 2},
+      {"similar('', 'abc')", 3},
+      {"similar('ș', 's')", 1},
+      {"similar(NULL, 'casa')", 999},
+      {"similar('casa', NULL)", 999},
+      {"similar(12, 13)", 1},
       // An empty blob has no text at all: it measures as the empty text.
-      {"similar(x'', 'ab')", 2},      {"similar('ab', x'')", 2},
+      {"similar(x'', 'ab')", 2},
+      {"similar('ab', x'')", 2},
   };
   for (const auto& [expression, expected] : cases) {
     SCOPED_TRACE(expression);
@@ -77,12 +82,15 @@ TEST_F(SqlFunctions, SimilarIsTheEditDistance) {
 // similar keeps its prepared second argument between rows: a scan must give
 // every row its own distance, and a new binding must not reuse the old one.
 TEST_F(SqlFunctions, SimilarScansWithABoundQuery) {
-  exec("create table lexem(inflection);"
-       "insert into lexem values ('casa'), ('casă'), ('masa'), ('cas'), ('rasta'), (NULL);");
+  exec(
+      "create table lexem(inflection);"
+      "insert into lexem values ('casa'), ('casă'), ('masa'), ('cas'), ('rasta'), (NULL);");
   StatementHandle statement = prepare_statement(
-      connection_, "select group_concat(inflection, ',') from lexem where similar(inflection, ?) < 2");
+      connection_,
+      "select group_concat(inflection, ',') from lexem where similar(inflection, ?) < 2");
   for (const auto& [query, expected] :
-       {std::pair<std::string, std::string>{"casa", "casa,casă,masa,cas"}, {"rasa", "casa,masa,rasta"}}) {
+       {std::pair<std::string, std::string>{"casa", "casa,casă,masa,cas"},
+        {"rasa", "casa,masa,rasta"}}) {
     SCOPED_TRACE(query);
     sqlite3_reset(statement.get());
     statement.bind_text(1, query);

@@ -21,7 +21,9 @@ TEST(Utf8Decode, ReadsBadBytesAsLatin1AndNeverDropsOne) {
       {"\xF0\x9F\x98\x80", {0x1F600}},
       // A cut sequence gives up at the lead byte only: decoding resumes at
       // the byte after it.
-      {"\xE2\x80" "a", {0xE2, 0x80, 0x61}},
+      {"\xE2\x80"
+       "a",
+       {0xE2, 0x80, 0x61}},
       {"\xE2\x80", {0xE2, 0x80}},
       {"\xF8\xFF", {0xF8, 0xFF}},
       {"", {}},

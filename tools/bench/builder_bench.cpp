@@ -25,9 +25,9 @@ using namespace orzu::builder;
 using Clock = std::chrono::steady_clock;
 
 std::string made_up_word(std::mt19937_64& random) {
-  static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "i", "l", "m", "n",
-                                         "o", "p", "r", "s", "t", "u", "v", "z", "ă", "â", "î",
-                                         "ș", "ț"};
+  static const char* const kLetters[] = {"a", "b", "c", "d", "e", "f", "g", "i",
+                                         "l", "m", "n", "o", "p", "r", "s", "t",
+                                         "u", "v", "z", "ă", "â", "î", "ș", "ț"};
   std::string word;
   const int length = 3 + static_cast<int>(random() % 7);
   for (int k = 0; k < length; ++k) word += kLetters[random() % std::size(kLetters)];

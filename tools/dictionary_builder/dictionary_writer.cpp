@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/schema_sql.h"
-#include "requests/statement.h"
+#include "database/statement.h"
 #include "tools/dictionary_builder/definition_words.h"
 
 namespace orzu::builder {
@@ -298,8 +298,8 @@ class DictionaryWriter::Impl {
     if (first_row("SELECT id, source_id FROM definition WHERE source_id NOT IN "
                   "(SELECT id FROM source) LIMIT 1",
                   a, b)) {
-      throw BuildError("definition " + std::to_string(a) + " names source " +
-                       std::to_string(b) + ", which does not exist");
+      throw BuildError("definition " + std::to_string(a) + " names source " + std::to_string(b) +
+                       ", which does not exist");
     }
     if (first_row("SELECT id, user_id FROM definition WHERE user_id NOT IN "
                   "(SELECT id FROM user) LIMIT 1",
@@ -326,8 +326,8 @@ class DictionaryWriter::Impl {
     while (links.step_row()) {
       const int64_t lexeme = links.column_int64(1);
       if (!lexeme_ids_.contains(lexeme)) {
-        throw BuildError("definition " + std::to_string(links.column_int64(0)) +
-                         " names lexeme " + std::to_string(lexeme) + ", which has no forms");
+        throw BuildError("definition " + std::to_string(links.column_int64(0)) + " names lexeme " +
+                         std::to_string(lexeme) + ", which has no forms");
       }
     }
   }
@@ -391,8 +391,8 @@ class DictionaryWriter::Impl {
 
   void close_statements() {
     for (StatementHandle* statement :
-         {&insert_source_, &insert_user_, &insert_abbreviation_, &insert_form_,
-          &insert_definition_, &insert_lexeme_definition_}) {
+         {&insert_source_, &insert_user_, &insert_abbreviation_, &insert_form_, &insert_definition_,
+          &insert_lexeme_definition_}) {
       statement->finalize();
     }
   }

@@ -85,8 +85,8 @@ std::string describe(const BuildCounts& counts);
 
 class DictionaryWriter {
  public:
-  // Creates the file and its tables and opens the transaction.
-  // REQUIRES: no file exists at `path`.
+  // Creates the file and its tables and opens the transaction. Throws
+  // BuildError when a file already exists at `path`.
   DictionaryWriter(const std::filesystem::path& path, BuildOptions options = {});
   ~DictionaryWriter();
 
@@ -96,7 +96,8 @@ class DictionaryWriter {
   void add_source(const SourceRecord& source);
   void add_user(const UserRecord& user);
   void add_abbreviation(const AbbreviationRecord& abbreviation);
-  // One `lexem` row per form, in order. REQUIRES: at least one form.
+  // One `lexem` row per form, in order. Throws BuildError for a lexeme
+  // without forms, with an empty headword or form, or added twice.
   void add_lexeme(const LexemeRecord& lexeme);
   void add_definition(const DefinitionRecord& definition);
 

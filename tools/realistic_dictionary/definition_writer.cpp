@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -75,20 +76,21 @@ int lognormal_words(SeededRandom& random, double median, double sigma, int low, 
   return std::clamp(static_cast<int>(std::lround(words)), low, high);
 }
 
-DefinitionWriter::DefinitionWriter(const Lexicon& lexicon, const std::vector<SourceSpec>& sources,
-                                   uint64_t seed)
+DefinitionWriter::DefinitionWriter(const Lexicon& lexicon,
+                                   const std::vector<GeneratedSource>& sources, uint64_t seed)
     : lexicon_(lexicon),
       frequency_order_(shuffled_common_lexemes(lexicon, seed)),
       frequency_(frequency_weights(frequency_order_.size())),
       function_word_frequency_(zipf_weights(kFunctionWords.size(), 1.0)),
       catalogue_by_kind_(kKinds) {
+  assert(!lexicon.empty());
   for (std::size_t i = 0; i < lexicon.size(); ++i) {
     if (lexicon[i].homonym_number > 0) homonyms_.push_back(i);
   }
   for (const CatalogueAbbreviation& entry : abbreviation_catalogue()) {
     catalogue_by_kind_[kind_index(entry.kind)].push_back(entry.abbrev);
   }
-  for (const SourceSpec& source : sources) {
+  for (const GeneratedSource& source : sources) {
     if (source.id < 0) continue;
     if (source_abbreviations_.size() <= static_cast<std::size_t>(source.id)) {
       source_abbreviations_.resize(static_cast<std::size_t>(source.id) + 1);
@@ -104,13 +106,14 @@ DefinitionWriter::DefinitionWriter(const Lexicon& lexicon, const std::vector<Sou
   }
 }
 
-DefinitionWriter::Style DefinitionWriter::style_of(const SourceSpec& source) const {
+DefinitionWriter::Style DefinitionWriter::style_of(const GeneratedSource& source) const {
   if (source.shortname == "DSN" || source.shortname == "DAN") return Style::synonyms;
   if (source.shortname == "DOR" || source.shortname == "DPL") return Style::morphology;
   return Style::full;
 }
 
-const std::string& DefinitionWriter::abbreviation(const SourceSpec& source, AbbreviationKind kind,
+const std::string& DefinitionWriter::abbreviation(const GeneratedSource& source,
+                                                  AbbreviationKind kind,
                                                   SeededRandom& random) const {
   const std::size_t k = kind_index(kind);
   const std::vector<std::string>* choices = &catalogue_by_kind_[k];
@@ -150,8 +153,8 @@ void DefinitionWriter::write_head(const LexemeEntry& lexeme, bool upper, std::st
   body += upper ? ",@ " : "@ ";
 }
 
-void DefinitionWriter::write_sentence(const SourceSpec& source, int words, SeededRandom& random,
-                                      std::string& body) const {
+void DefinitionWriter::write_sentence(const GeneratedSource& source, int words,
+                                      SeededRandom& random, std::string& body) const {
   for (int i = 0; i < words; ++i) {
     if (i > 0) body += random.chance(0.07) ? ", " : " ";
     if (i > 0 && random.chance(0.012)) {
@@ -178,7 +181,7 @@ void DefinitionWriter::write_sentence(const SourceSpec& source, int words, Seede
   body += random.chance(0.15) ? ";" : ".";
 }
 
-void DefinitionWriter::write_full(const LexemeEntry& lexeme, const SourceSpec& source,
+void DefinitionWriter::write_full(const LexemeEntry& lexeme, const GeneratedSource& source,
                                   SeededRandom& random, std::string& body) const {
   write_head(lexeme, true, body);
   // A few inflected forms in italics.
@@ -274,7 +277,7 @@ void DefinitionWriter::write_full(const LexemeEntry& lexeme, const SourceSpec& s
   }
 }
 
-void DefinitionWriter::write_synonyms(const LexemeEntry& lexeme, const SourceSpec& source,
+void DefinitionWriter::write_synonyms(const LexemeEntry& lexeme, const GeneratedSource& source,
                                       SeededRandom& random, std::string& body) const {
   write_head(lexeme, true, body);
   body += '#';
@@ -298,7 +301,7 @@ void DefinitionWriter::write_synonyms(const LexemeEntry& lexeme, const SourceSpe
   }
 }
 
-void DefinitionWriter::write_morphology(const LexemeEntry& lexeme, const SourceSpec& source,
+void DefinitionWriter::write_morphology(const LexemeEntry& lexeme, const GeneratedSource& source,
                                         SeededRandom& random, std::string& body) const {
   write_head(lexeme, false, body);
   body += '#';
@@ -314,7 +317,7 @@ void DefinitionWriter::write_morphology(const LexemeEntry& lexeme, const SourceS
   }
 }
 
-std::string DefinitionWriter::write(const LexemeEntry& lexeme, const SourceSpec& source,
+std::string DefinitionWriter::write(const LexemeEntry& lexeme, const GeneratedSource& source,
                                     SeededRandom& random) const {
   std::string body;
   switch (style_of(source)) {

@@ -31,9 +31,10 @@ namespace orzu::realistic {
 class DefinitionWriter {
  public:
   // REQUIRES: a non-empty lexicon. The order of common words comes from seed.
-  DefinitionWriter(const Lexicon& lexicon, const std::vector<SourceSpec>& sources, uint64_t seed);
+  DefinitionWriter(const Lexicon& lexicon, const std::vector<GeneratedSource>& sources,
+                   uint64_t seed);
 
-  std::string write(const LexemeEntry& lexeme, const SourceSpec& source,
+  std::string write(const LexemeEntry& lexeme, const GeneratedSource& source,
                     SeededRandom& random) const;
 
  private:
@@ -44,21 +45,21 @@ class DefinitionWriter {
     std::vector<std::vector<std::string>> by_kind;
   };
 
-  Style style_of(const SourceSpec& source) const;
-  const std::string& abbreviation(const SourceSpec& source, AbbreviationKind kind,
+  Style style_of(const GeneratedSource& source) const;
+  const std::string& abbreviation(const GeneratedSource& source, AbbreviationKind kind,
                                   SeededRandom& random) const;
   const LexemeForm& content_form(SeededRandom& random) const;
   std::string content_word(SeededRandom& random) const;
 
   void write_head(const LexemeEntry& lexeme, bool upper, std::string& body) const;
-  void write_sentence(const SourceSpec& source, int words, SeededRandom& random,
+  void write_sentence(const GeneratedSource& source, int words, SeededRandom& random,
                       std::string& body) const;
-  void write_full(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
+  void write_full(const LexemeEntry& lexeme, const GeneratedSource& source, SeededRandom& random,
                   std::string& body) const;
-  void write_synonyms(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
-                      std::string& body) const;
-  void write_morphology(const LexemeEntry& lexeme, const SourceSpec& source, SeededRandom& random,
-                        std::string& body) const;
+  void write_synonyms(const LexemeEntry& lexeme, const GeneratedSource& source,
+                      SeededRandom& random, std::string& body) const;
+  void write_morphology(const LexemeEntry& lexeme, const GeneratedSource& source,
+                        SeededRandom& random, std::string& body) const;
 
   const Lexicon& lexicon_;
   // Indexes of common-noun lexemes, most frequent first.

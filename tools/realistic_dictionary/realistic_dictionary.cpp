@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ struct PendingDefinition {
   std::vector<int64_t> lexeme_ids;
 };
 
-void add_sources(const std::vector<SourceSpec>& sources, builder::DictionaryWriter& writer) {
-  for (const SourceSpec& source : sources) {
+void add_sources(const std::vector<GeneratedSource>& sources, builder::DictionaryWriter& writer) {
+  for (const GeneratedSource& source : sources) {
     writer.add_source({source.id, source.shortname, source.name});
     for (const AbbreviationEntry& entry : source.abbreviations) {
       writer.add_abbreviation({source.id, entry.abbrev, entry.description});
@@ -76,12 +77,12 @@ std::vector<std::size_t> choose_sources(const WeightedChoice& by_weight, std::si
 }
 
 std::vector<PendingDefinition> write_definitions(const Lexicon& lexicon,
-                                                 const std::vector<SourceSpec>& sources,
+                                                 const std::vector<GeneratedSource>& sources,
                                                  const GeneratorOptions& options) {
   const SeededRandom root(options.seed);
   const DefinitionWriter writer(lexicon, sources, root.fork(kWordOrder).next());
   std::vector<double> source_weights;
-  for (const SourceSpec& source : sources) source_weights.push_back(source.weight);
+  for (const GeneratedSource& source : sources) source_weights.push_back(source.weight);
   const WeightedChoice by_weight(source_weights);
   const WeightedChoice definition_count(kDefinitionCountWeights);
   const WeightedChoice user_choice(zipf_weights(kUserCount, 1.1));
@@ -95,7 +96,7 @@ std::vector<PendingDefinition> write_definitions(const Lexicon& lexicon,
     SeededRandom random = definitions_stream.fork(static_cast<uint64_t>(lexicon[index].id));
     const std::size_t count = definition_count.draw(random) + 1;
     for (std::size_t source_index : choose_sources(by_weight, count, random)) {
-      const SourceSpec& source = sources[source_index];
+      const GeneratedSource& source = sources[source_index];
       PendingDefinition definition{source.id,
                                    writer.write(lexicon[index], source, random),
                                    static_cast<int64_t>(user_choice.draw(random)) + 1,
@@ -119,8 +120,9 @@ std::vector<PendingDefinition> write_definitions(const Lexicon& lexicon,
 
 void feed_realistic_dictionary(const Lexicon& lexicon, const GeneratorOptions& options,
                                builder::DictionaryWriter& writer) {
+  assert(!lexicon.empty());
   const SeededRandom root(options.seed);
-  const std::vector<SourceSpec> sources = make_sources(root.fork(kSources));
+  const std::vector<GeneratedSource> sources = make_sources(root.fork(kSources));
   add_sources(sources, writer);
   add_users(root.fork(kUsers), writer);
   add_lexemes(lexicon, writer);

@@ -236,13 +236,13 @@ const std::vector<CatalogueAbbreviation>& abbreviation_catalogue() {
   return catalogue;
 }
 
-std::vector<SourceSpec> make_sources(SeededRandom random) {
+std::vector<GeneratedSource> make_sources(SeededRandom random) {
   const auto& catalogue = abbreviation_catalogue();
-  std::vector<SourceSpec> sources;
+  std::vector<GeneratedSource> sources;
   sources.reserve(kSourceTitles.size());
   int32_t id = 1;
   for (const SourceTitle& title : kSourceTitles) {
-    SourceSpec source;
+    GeneratedSource source;
     source.id = id++;
     source.shortname = title.shortname;
     source.name = title.name;

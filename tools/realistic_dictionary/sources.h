@@ -36,7 +36,7 @@ struct AbbreviationEntry {
   std::string description;
 };
 
-struct SourceSpec {
+struct GeneratedSource {
   int32_t id = 0;
   std::string shortname;
   std::string name;
@@ -46,6 +46,6 @@ struct SourceSpec {
 };
 
 // The sources, identifiers from 1, with their abbreviation tables.
-std::vector<SourceSpec> make_sources(SeededRandom random);
+std::vector<GeneratedSource> make_sources(SeededRandom random);
 
 }  // namespace orzu::realistic

@@ -13,13 +13,13 @@
 
 #include "testing/fixture_database.h"
 
-namespace orzu::builder::testing {
+namespace orzu::builder::test {
 
 // A file name in the temporary directory that does not exist yet; the file
 // (and a ".partial" beside it) is removed when the object goes.
 class ScratchPath {
  public:
-  ScratchPath() : path_(orzu::testing::unique_temporary_path("builder")) {}
+  ScratchPath() : path_(orzu::test::unique_temporary_path("builder")) {}
   ~ScratchPath() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
@@ -94,4 +94,4 @@ class DatabaseReader {
   sqlite3* connection_ = nullptr;
 };
 
-}  // namespace orzu::builder::testing
+}  // namespace orzu::builder::test

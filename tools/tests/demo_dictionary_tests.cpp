@@ -19,9 +19,9 @@
 namespace orzu::builder {
 namespace {
 
-using testing::DatabaseReader;
-using testing::Rows;
-using testing::ScratchPath;
+using test::DatabaseReader;
+using test::Rows;
+using test::ScratchPath;
 using ::testing::Contains;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
@@ -77,6 +77,13 @@ TEST_F(DemoDictionary, HasTheSizeOfASmallRealDictionary) {
   EXPECT_EQ(database_->value("SELECT count(*) FROM (SELECT DISTINCT id FROM lexem) WHERE id NOT "
                              "IN (SELECT lexem_id FROM lexem_definition)"),
             "0");
+}
+
+TEST_F(DemoDictionary, BuildsWithoutWarningsApartFromTheIntendedUnlistedAbbreviations) {
+  const std::vector<TextInput> inputs = {read_dictionary_file(ORZU_DEMO_DICTIONARY_TEXT)};
+  TextWarnings warnings;
+  parse_dictionary_text(inputs, &warnings);
+  EXPECT_EQ(describe(warnings), "no warnings, 3 allowed");
 }
 
 TEST_F(DemoDictionary, HasTheHeadwordCasesOfTheExactLookup) {
@@ -142,9 +149,9 @@ TEST_F(DemoDictionary, HasStopWordsSharedDefinitionsAndEveryMarkupElement) {
   // 'casă și masă' appears as one expression, shared by both lexemes.
   EXPECT_EQ(column("SELECT lexem_id FROM lexem_definition WHERE definition_id = 6 ORDER BY 1"),
             (std::vector<std::string>{"1", "2"}));
-  for (const char* pattern : {R"(\*\*)", R"(\*\*\*)", R"([^*]\*[^*])", "%", R"(\^\d)", R"(_\d)",
-                              R"(\^\{[^}]*\})", R"(_\{[^}]*\})", "#[^#]+#", "@[^@]+@",
-                              R"(\$[^$]+\$)", "ş|ţ|Ş|Ţ"}) {
+  for (const char* pattern :
+       {R"(\*\*)", R"(\*\*\*)", R"([^*]\*[^*])", "%", R"(\^\d)", R"(_\d)", R"(\^\{[^}]*\})",
+        R"(_\{[^}]*\})", "#[^#]+#", "@[^@]+@", R"(\$[^$]+\$)", "ş|ţ|Ş|Ţ"}) {
     SCOPED_TRACE(pattern);
     EXPECT_TRUE(std::regex_search(all, std::regex(pattern)));
   }
@@ -166,10 +173,12 @@ TEST_F(DemoDictionary, HasListedAndUnlistedAbbreviationsAndBothLetterForms) {
   for (const char* source : {"1", "2", "3"}) {
     SCOPED_TRACE(source);
     const auto& abbreviations = used[source];
-    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(),
-                            [&](const std::string& a) { return listed.contains({source, a}); }));
-    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(),
-                            [&](const std::string& a) { return !listed.contains({source, a}); }));
+    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(), [&](const std::string& a) {
+      return listed.contains({source, a});
+    }));
+    EXPECT_TRUE(std::any_of(abbreviations.begin(), abbreviations.end(), [&](const std::string& a) {
+      return !listed.contains({source, a});
+    }));
   }
   EXPECT_EQ(database_->value("SELECT count(*) FROM abbreviation WHERE description IS NULL"), "1");
   // Source names with comma-below and with cedilla letters.

@@ -15,9 +15,9 @@
 namespace orzu::builder {
 namespace {
 
-using testing::DatabaseReader;
-using testing::Rows;
-using testing::ScratchPath;
+using test::DatabaseReader;
+using test::Rows;
+using test::ScratchPath;
 using ::testing::HasSubstr;
 
 LexemeRecord lexeme(int64_t id, const char* headword, std::vector<const char*> forms) {
@@ -67,11 +67,11 @@ TEST(DictionaryWriter, WritesTheRecordsAndOneTrigramRowPerDistinctPlainForm) {
     EXPECT_EQ(writer.finish().trigram_rows, 6u);
   }
   const DatabaseReader database(file.path());
-  const Rows forms = {{"1", "casă", "casa", "casă"}, {"1", "casă", "casa", "casa"},
-                      {"1", "casă", "case", "case"}};
+  const Rows forms = {
+      {"1", "casă", "casa", "casă"}, {"1", "casă", "casa", "casa"}, {"1", "casă", "case", "case"}};
   EXPECT_EQ(database.rows("SELECT id, lexem, inflection, inflection_dia FROM lexem WHERE id = 1"),
             forms);
-  const Rows trigram = {{"1", "casă", "casa"},  {"1", "casă", "case"},  {"2", "lupta", "lupta"},
+  const Rows trigram = {{"1", "casă", "casa"},   {"1", "casă", "case"},   {"2", "lupta", "lupta"},
                         {"2", "lupta", "lupte"}, {"3", "luptă", "lupta"}, {"3", "luptă", "lupte"}};
   EXPECT_EQ(database.rows("SELECT lex_id, lexem, inflection FROM lexem_trigram ORDER BY rowid"),
             trigram);
@@ -101,8 +101,7 @@ TEST(DictionaryWriter, CanLeaveOutTheTrigramIndex) {
     EXPECT_EQ(writer.finish().trigram_rows, 0u);
   }
   const DatabaseReader database(file.path());
-  EXPECT_EQ(database.value("SELECT count(*) FROM sqlite_master WHERE name = 'lexem_trigram'"),
-            "0");
+  EXPECT_EQ(database.value("SELECT count(*) FROM sqlite_master WHERE name = 'lexem_trigram'"), "0");
 }
 
 struct RejectedInput {
@@ -113,30 +112,57 @@ struct RejectedInput {
 
 TEST(DictionaryWriter, RejectsBadRecordsAndLeavesNoFile) {
   const RejectedInput cases[] = {
-      {"source twice", [](DictionaryWriter& w) { w.add_source({1, "B", "B"}); },
+      {"source twice",
+       [](DictionaryWriter& w) {
+         w.add_source({1, "B", "B"});
+       },
        "source 1 is added twice"},
       {"lexeme twice", [](DictionaryWriter& w) { w.add_lexeme(lexeme(1, "casă", {"case"})); },
        "lexeme 1 is added twice"},
-      {"no forms", [](DictionaryWriter& w) { w.add_lexeme({9, "gol", {}}); },
+      {"no forms",
+       [](DictionaryWriter& w) {
+         w.add_lexeme({9, "gol", {}});
+       },
        "lexeme 9 has no forms"},
-      {"empty form", [](DictionaryWriter& w) { w.add_lexeme({9, "gol", {FormRecord{}}}); },
+      {"empty form",
+       [](DictionaryWriter& w) {
+         w.add_lexeme({9, "gol", {FormRecord{}}});
+       },
        "lexeme 9 has an empty form"},
-      {"definition twice", [](DictionaryWriter& w) { w.add_definition({10, "x", 1, 7, {1}}); },
+      {"definition twice",
+       [](DictionaryWriter& w) {
+         w.add_definition({10, "x", 1, 7, {1}});
+       },
        "definition 10 is added twice"},
       {"lexeme listed twice",
-       [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 7, {1, 2, 1}}); },
+       [](DictionaryWriter& w) {
+         w.add_definition({12, "x", 1, 7, {1, 2, 1}});
+       },
        "definition 12 lists lexeme 1 twice"},
-      {"missing source", [](DictionaryWriter& w) { w.add_definition({12, "x", 5, 7, {1}}); },
+      {"missing source",
+       [](DictionaryWriter& w) {
+         w.add_definition({12, "x", 5, 7, {1}});
+       },
        "definition 12 names source 5, which does not exist"},
-      {"missing user", [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 8, {1}}); },
+      {"missing user",
+       [](DictionaryWriter& w) {
+         w.add_definition({12, "x", 1, 8, {1}});
+       },
        "definition 12 names user 8, which does not exist"},
-      {"missing lexeme", [](DictionaryWriter& w) { w.add_definition({12, "x", 1, 7, {99}}); },
+      {"missing lexeme",
+       [](DictionaryWriter& w) {
+         w.add_definition({12, "x", 1, 7, {99}});
+       },
        "definition 12 names lexeme 99, which has no forms"},
       {"abbreviation of a missing source",
-       [](DictionaryWriter& w) { w.add_abbreviation({4, "pop.", "popular"}); },
+       [](DictionaryWriter& w) {
+         w.add_abbreviation({4, "pop.", "popular"});
+       },
        "an abbreviation names source 4, which does not exist"},
       {"abbreviation twice",
-       [](DictionaryWriter& w) { w.add_abbreviation({1, "s. f.", "feminin"}); },
+       [](DictionaryWriter& w) {
+         w.add_abbreviation({1, "s. f.", "feminin"});
+       },
        "abbreviation 's. f.' of source 1 is added twice"},
   };
   for (const RejectedInput& c : cases) {
@@ -190,10 +216,9 @@ TEST(WriteDictionaryFile, ReplacesTheOutputOnlyWhenTheBuildSucceeds) {
   EXPECT_EQ(write_dictionary_file(good, output.path(), options).definitions, 1u);
   EXPECT_FALSE(std::filesystem::exists(output.partial()));
   EXPECT_EQ(DatabaseReader(output.path()).value("SELECT count(*) FROM definition"), "1");
-  EXPECT_THAT(phases, ::testing::ElementsAre("writing records", "checking references",
-                                             "indexing word positions",
-                                             "building the trigram index", "creating indexes",
-                                             "analysing"));
+  EXPECT_THAT(phases, ::testing::ElementsAre(
+                          "writing records", "checking references", "indexing word positions",
+                          "building the trigram index", "creating indexes", "analysing"));
 }
 
 }  // namespace

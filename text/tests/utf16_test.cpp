@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "requests/utf16.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {

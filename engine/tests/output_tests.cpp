@@ -25,21 +25,17 @@ class EngineOutput : public ::testing::Test {
     return SearchEngine(fixture_.connection(), std::move(options));
   }
 
-  testing::FixtureDatabase fixture_;
+  test::FixtureDatabase fixture_;
 };
 
 TEST_F(EngineOutput, ExpandsFromTheSourcesTable) {
   SearchEngine output = engine();
   const std::tuple<std::string, int32_t, std::string> cases[] = {
-      {"pop.", 1, "popular"},
-      {"pop.", 2, "popular, în graiul sursei 2"},
-      {"pop.", 3, "pop."},
-      {"înv.", 1, "înv."},  // an empty description
-      {"rar", 1, "rar"},    // a NULL description
-      {"2x", 1, "unu"},
-      {"x", 12, "doisprezece"},
-      {"x", 1, "x"},
-      {"neg.", -3, "negativ"},
+      {"pop.", 1, "popular"}, {"pop.", 2, "popular, în graiul sursei 2"},
+      {"pop.", 3, "pop."},    {"înv.", 1, "înv."},  // an empty description
+      {"rar", 1, "rar"},                            // a NULL description
+      {"2x", 1, "unu"},       {"x", 12, "doisprezece"},
+      {"x", 1, "x"},          {"neg.", -3, "negativ"},
   };
   for (const auto& [abbreviation, source, expected] : cases) {
     SCOPED_TRACE(abbreviation + " of " + std::to_string(source));
@@ -113,7 +109,7 @@ TEST_F(EngineOutput, AppliesTheOutputForm) {
 }
 
 TEST(EngineOutputWithoutTables, FailsOnlyWhenAnAbbreviationMustBeRead) {
-  testing::FixtureDatabase empty(false);
+  test::FixtureDatabase empty(false);
   SearchOptions options;
   options.abbreviations = "expanded";
   SearchEngine engine(empty.connection(), options);
@@ -124,8 +120,9 @@ TEST(EngineOutputWithoutTables, FailsOnlyWhenAnAbbreviationMustBeRead) {
   } catch (const std::runtime_error& error) {
     const std::string message = error.what();
     EXPECT_EQ(message.rfind("sqlite3_prepare_v2 failed: ", 0), 0u) << message;
-    EXPECT_NE(message.find(" -- select description from abbreviation where source_id=? and abbrev=?"),
-              std::string::npos)
+    EXPECT_NE(
+        message.find(" -- select description from abbreviation where source_id=? and abbrev=?"),
+        std::string::npos)
         << message;
   }
 }

@@ -6,7 +6,10 @@
 // maximal ill-formed subpart (a stray continuation byte, a truncated
 // sequence, an overlong form, an encoded surrogate or a value above
 // U+10FFFF), each become one U+FFFD REPLACEMENT CHARACTER. Embedded NUL
-// characters are converted like any other. Pure functions, safe on any thread.
+// characters are converted like any other. This is the Unicode replacement
+// rule that the platforms' own converters follow; text/utf8.h's lenient
+// decoder, which reads a stray byte as its Latin-1 code point, is for the
+// texts inside the system. Pure functions, safe on any thread.
 #pragma once
 
 #include <string>

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "requests/database_path.h"
-#include "requests/utf16.h"
+#include "database/database_path.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {

@@ -46,11 +46,10 @@ class StatementCache;
 class StatementHandle {
  public:
   StatementHandle() = default;
-  explicit StatementHandle(sqlite3_stmt* statement) : statement_(statement) {}
   ~StatementHandle() { finalize(); }
 
   StatementHandle(StatementHandle&& other) noexcept
-      : statement_(other.statement_), cache_(other.cache_), last_step_(other.last_step_) {
+      : statement_(other.statement_), cache_(other.cache_), last_result_(other.last_result_) {
     other.statement_ = nullptr;
     other.cache_ = nullptr;
   }
@@ -59,7 +58,7 @@ class StatementHandle {
       finalize();
       statement_ = other.statement_;
       cache_ = other.cache_;
-      last_step_ = other.last_step_;
+      last_result_ = other.last_result_;
       other.statement_ = nullptr;
       other.cache_ = nullptr;
     }
@@ -76,30 +75,33 @@ class StatementHandle {
   void bind_int(int index, int32_t value);
   void bind_int64(int index, int64_t value);
 
+  // What one step gave: a row, the end of the rows, or a failure (a
+  // corrupt page, an error raised by an SQL function, an interrupt).
+  enum class Step { row, done, failed };
+  // REQUIRES: the handle holds a statement.
+  Step step();
+  // The result code of the last step (SQLITE_ROW, SQLITE_DONE, or the error
+  // of a failure), SQLITE_OK before the first: which failure it was.
+  int last_result() const { return last_result_; }
   // True while a row comes back; any other result (the end or an error)
   // ends the rows.
-  bool step_row();
-  // What the last step_row() got from sqlite3_step: SQLITE_ROW, SQLITE_DONE
-  // at the end, or the error that ended the rows (SQLITE_OK before the
-  // first step). Lets a caller tell a complete answer from a cut one.
-  int last_step_result() const { return last_step_; }
+  bool step_row() { return step() == Step::row; }
 
+  // The columns of the current row. REQUIRES: the last step gave a row.
   int32_t column_int(int index) const;
   int64_t column_int64(int index) const;
   // A NULL column reads as the empty string; the text may hold any bytes.
   std::string column_text(int index) const;
+  // The same text without a copy; valid until the next step, reset or
+  // finalize.
+  std::string_view column_view(int index) const;
 
   // Finalizes a held statement (or gives it back to its connection's cache);
   // the handle then holds nothing.
   void finalize();
   // The caller takes the statement over and must finalize it; it no longer
   // returns to a cache.
-  sqlite3_stmt* release() {
-    sqlite3_stmt* statement = statement_;
-    statement_ = nullptr;
-    cache_ = nullptr;
-    return statement;
-  }
+  sqlite3_stmt* release();
 
  private:
   friend StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);
@@ -108,7 +110,7 @@ class StatementHandle {
 
   sqlite3_stmt* statement_ = nullptr;
   StatementCache* cache_ = nullptr;  // where the statement returns, if anywhere
-  int last_step_ = SQLITE_OK;
+  int last_result_ = SQLITE_OK;
 };
 
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);

@@ -1,5 +1,7 @@
-#include "requests/statement.h"
+#include "database/statement.h"
 
+#include <atomic>
+#include <cassert>
 #include <list>
 #include <stdexcept>
 #include <unordered_map>
@@ -13,12 +15,17 @@ class StatementCache {
  public:
   explicit StatementCache(sqlite3* connection) : connection_(connection) {}
   ~StatementCache() {
+    assert(handles_out_ == 0);
     for (Entry& entry : entries_) {
       for (sqlite3_stmt* statement : entry.idle) sqlite3_finalize(statement);
     }
   }
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
+
+  // A handle that will give its statement back was made, or let go of it.
+  void handle_made() { handles_out_.fetch_add(1); }
+  void handle_gone() { handles_out_.fetch_sub(1); }
 
   // An idle statement of this text, or nullptr.
   sqlite3_stmt* take(std::string_view sql) {
@@ -84,6 +91,8 @@ class StatementCache {
   }
 
   sqlite3* connection_;
+  // The handles out that will give a statement back (checked on release).
+  std::atomic<int> handles_out_{0};
   std::list<Entry> entries_;
   // Keys view the texts held by entries_.
   std::unordered_map<std::string_view, std::list<Entry>::iterator> by_text_;
@@ -117,7 +126,10 @@ void release_statement_cache(sqlite3* connection) {
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql) {
   StatementCache* cache = cache_of(connection);
   if (cache != nullptr) {
-    if (sqlite3_stmt* idle = cache->take(sql)) return StatementHandle(idle, cache);
+    if (sqlite3_stmt* idle = cache->take(sql)) {
+      cache->handle_made();
+      return StatementHandle(idle, cache);
+    }
   }
   sqlite3_stmt* statement = nullptr;
   const int result =
@@ -130,12 +142,14 @@ StatementHandle prepare_statement(sqlite3* connection, std::string_view sql) {
     message += sql;
     throw std::runtime_error(message);
   }
+  if (cache != nullptr) cache->handle_made();
   return StatementHandle(statement, cache);
 }
 
 void StatementHandle::finalize() {
   if (statement_ == nullptr) return;
   if (cache_ != nullptr) {
+    cache_->handle_gone();
     // Runs in destructors, also during unwinding: a cache that cannot take
     // the statement back (no memory) must not let an exception escape.
     try {
@@ -148,7 +162,7 @@ void StatementHandle::finalize() {
   }
   statement_ = nullptr;
   cache_ = nullptr;
-  last_step_ = SQLITE_OK;
+  last_result_ = SQLITE_OK;
 }
 
 void StatementHandle::bind_text(int index, std::string_view text) {
@@ -164,24 +178,47 @@ void StatementHandle::bind_int64(int index, int64_t value) {
   sqlite3_bind_int64(statement_, index, value);
 }
 
-bool StatementHandle::step_row() {
-  last_step_ = sqlite3_step(statement_);
-  return last_step_ == SQLITE_ROW;
+sqlite3_stmt* StatementHandle::release() {
+  if (cache_ != nullptr) cache_->handle_gone();
+  sqlite3_stmt* statement = statement_;
+  statement_ = nullptr;
+  cache_ = nullptr;
+  return statement;
+}
+
+StatementHandle::Step StatementHandle::step() {
+  assert(statement_ != nullptr);
+  last_result_ = sqlite3_step(statement_);
+  switch (last_result_) {
+    case SQLITE_ROW:
+      return Step::row;
+    case SQLITE_DONE:
+      return Step::done;
+    default:
+      return Step::failed;
+  }
 }
 
 int32_t StatementHandle::column_int(int index) const {
+  assert(sqlite3_data_count(statement_) > 0);
   return sqlite3_column_int(statement_, index);
 }
 
 int64_t StatementHandle::column_int64(int index) const {
+  assert(sqlite3_data_count(statement_) > 0);
   return sqlite3_column_int64(statement_, index);
 }
 
 std::string StatementHandle::column_text(int index) const {
+  return std::string(column_view(index));
+}
+
+std::string_view StatementHandle::column_view(int index) const {
+  assert(sqlite3_data_count(statement_) > 0);
   const auto* text = sqlite3_column_text(statement_, index);
   if (text == nullptr) return {};
   const int bytes = sqlite3_column_bytes(statement_, index);
-  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+  return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
 }
 
 }  // namespace orzu

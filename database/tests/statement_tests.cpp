@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/search_engine.h"
-#include "requests/statement.h"
 #include "testing/fixture_database.h"
 #include "text/sql_functions.h"
 
@@ -19,7 +19,7 @@ namespace {
 // a statement left behind would make sqlite3_close fail.
 class CachedConnection {
  public:
-  explicit CachedConnection(const testing::FixtureDatabase& fixture) {
+  explicit CachedConnection(const test::FixtureDatabase& fixture) {
     sqlite3_open_v2(fixture.path_utf8().c_str(), &connection_, SQLITE_OPEN_READONLY, nullptr);
     register_sql_functions(connection_);
     enable_statement_cache(connection_);
@@ -38,7 +38,7 @@ class CachedConnection {
 };
 
 TEST(PrepareStatement, RefusedTextThrowsWithTheErrorAndTheWholeSql) {
-  testing::FixtureDatabase fixture;
+  test::FixtureDatabase fixture;
   CachedConnection cached(fixture);
   const std::string sql = "select id, shortname, name from sourcex order by id";
   for (sqlite3* connection : {fixture.connection(), cached.get()}) {
@@ -67,7 +67,7 @@ class StatementCacheTest : public ::testing::Test {
     return read;
   }
 
-  testing::FixtureDatabase fixture_;
+  test::FixtureDatabase fixture_;
   CachedConnection cached_{fixture_};
 };
 
@@ -141,7 +141,7 @@ TEST_F(StatementCacheTest, ThreadsSharingTheConnectionGetRightAnswers) {
 // Every kind of search answers the same with and without the cache, also
 // when the cached statements are used a second and third time.
 TEST(StatementCache, SearchesAnswerAsWithoutIt) {
-  testing::FixtureDatabase fixture;
+  test::FixtureDatabase fixture;
   fixture.exec(
       "insert into source values (1, 'DEX', 'Dicționar'), (2, 'MDA', 'Mic dicționar');"
       "insert into user values (1, 'ana');"

@@ -1,10 +1,10 @@
-#include "requests/database_state.h"
+#include "database/database_state.h"
 
 #include <memory>
 
-#include "requests/statement.h"
-#include "requests/utf16.h"
+#include "database/statement.h"
 #include "text/sql_functions.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
@@ -33,7 +33,7 @@ bool DatabaseState::open_database() {
 
 void DatabaseState::open_once() {
   const std::u16string path = path_provider_();
-  std::u16string message = kOpenErrorPrefix;
+  std::u16string message = utf8_to_utf16(kOpenErrorPrefix);
   message += path;
   const std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
   open_attempted_.store(true);

@@ -6,14 +6,14 @@
 // the page cache ("PRAGMA cache_size = 80000"), keeps the shared lock of its
 // first read for its whole life ("PRAGMA locking_mode = EXCLUSIVE": other
 // readers are not hindered, a writer would wait until the object is gone),
-// gives the connection a statement cache (requests/statement.h) and registers
+// gives the connection a statement cache (database/statement.h) and registers
 // the SQL functions `regex` and `similar`. The outcome is final for the object's
 // life: open (a usable connection) or failed (a stored Romanian message
 // naming the path, "Nu s-a putut deschide baza de date: " + path). No second
 // attempt is ever made on the same object; a new object tries again.
 //
 // Where the file lies is the platform's business: the state is given a
-// function that computes the path (see requests/database_path.h).
+// function that computes the path (see database/database_path.h).
 //
 // Thread safety: open_database() may be called from any number of threads at
 // once. Exactly one of them opens; the others wait for it and then see the
@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cassert>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,7 +39,8 @@ namespace orzu {
 
 using DatabasePathProvider = std::function<std::u16string()>;
 
-inline constexpr char16_t kOpenErrorPrefix[] = u"Nu s-a putut deschide baza de date: ";
+// The open-error message: this prefix (UTF-8), then the path tried.
+inline constexpr char kOpenErrorPrefix[] = "Nu s-a putut deschide baza de date: ";
 
 class DatabaseState {
  public:
@@ -53,10 +55,17 @@ class DatabaseState {
 
   // Whether an open has been tried; safe to ask at any moment.
   bool open_attempted() const { return open_attempted_.load(); }
-  // REQUIRES: open_database() has returned (else null).
-  sqlite3* connection() const { return connection_; }
-  // REQUIRES: open_database() has returned false (else empty).
-  const std::u16string& open_error() const { return open_error_; }
+  // REQUIRES: open_database() has returned.
+  sqlite3* connection() const {
+    assert(open_attempted());
+    return connection_;
+  }
+  // The stored message; empty when the open succeeded.
+  // REQUIRES: open_database() has returned.
+  const std::u16string& open_error() const {
+    assert(open_attempted());
+    return open_error_;
+  }
 
  private:
   void open_once();

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "requests/database_state.h"
-#include "requests/utf16.h"
+#include "database/database_state.h"
 #include "testing/fixture_database.h"
+#include "text/utf16.h"
 
 namespace orzu {
 namespace {
 
-using testing::FixtureDatabase;
+using test::FixtureDatabase;
 
 DatabasePathProvider fixed_path(std::u16string path) {
   return [path] { return path; };
@@ -84,7 +84,7 @@ TEST(DatabaseState, SeveralObjectsReadTheSameFileAtOnce) {
 }
 
 TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
-  const std::filesystem::path missing = testing::unique_temporary_path("missing");
+  const std::filesystem::path missing = test::unique_temporary_path("missing");
   const std::u16string expected = u"Nu s-a putut deschide baza de date: " + missing.u16string();
 
   std::atomic<int> path_requests{0};
@@ -113,7 +113,7 @@ TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
 }
 
 TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
-  const std::filesystem::path root = testing::unique_temporary_path("non-ascii");
+  const std::filesystem::path root = test::unique_temporary_path("non-ascii");
   const std::filesystem::path file = root / u"dicționar" / u"bază";
   std::filesystem::create_directories(file.parent_path());
   {
@@ -126,7 +126,8 @@ TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
 
     DatabaseState absent(fixed_path(file.u16string() + u"ă"));
     EXPECT_FALSE(absent.open_database());
-    EXPECT_EQ(absent.open_error(), kOpenErrorPrefix + file.u16string() + u"ă");
+    EXPECT_EQ(absent.open_error(),
+              u"Nu s-a putut deschide baza de date: " + file.u16string() + u"ă");
   }
   std::filesystem::remove_all(root);
 }
@@ -169,7 +170,7 @@ void race_first_requests(const std::u16string& path, bool expect_open) {
 TEST(DatabaseState, RacingFirstRequestsOpenOnce) {
   FixtureDatabase fixture;
   race_first_requests(fixture.path_utf16(), true);
-  race_first_requests(testing::unique_temporary_path("missing").u16string(), false);
+  race_first_requests(test::unique_temporary_path("missing").u16string(), false);
 }
 
 }  // namespace

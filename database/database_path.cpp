@@ -1,4 +1,4 @@
-#include "requests/database_path.h"
+#include "database/database_path.h"
 
 namespace orzu {
 
