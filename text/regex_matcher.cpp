@@ -77,7 +77,9 @@ uint64_t RegexMatcher::forget_everything() {
   return tried_.size() / 16 + lookahead_known_.size() / 64;
 }
 
-void RegexMatcher::charge(uint64_t steps) { steps_left_ = steps < steps_left_ ? steps_left_ - steps : 0; }
+void RegexMatcher::charge(uint64_t steps) {
+  steps_left_ = steps < steps_left_ ? steps_left_ - steps : 0;
+}
 
 // The attempts at every start, each followed the way libstdc++'s depth-first
 // executor follows it. Entering a node either moves on (to `next`, or to
@@ -118,7 +120,9 @@ RegexOutcome RegexMatcher::run() {
   uint32_t depth = 0;      // lookaheads being run
 
   const auto push = [&](uint32_t kind, uint32_t saved, uint32_t at, uint32_t a = 0,
-                        uint32_t b = 0) { *top++ = Frame{kind << kKindShift | saved, at, a, b}; };
+                        uint32_t b = 0) {
+    *top++ = Frame{kind << kKindShift | saved, at, a, b};
+  };
   // Room for the two frames that entering a node may push.
   const auto make_room = [&] {
     if (limit - top >= 2) return true;
@@ -525,8 +529,8 @@ RegexOutcome RegexMatcher::search(const RegexProgram& program, std::string_view 
   filter_starts_ = strategy == Strategy::kAuto;
 
   const std::size_t pairs = std::size_t{node_count_} * (std::size_t{size_} + 1);
-  const bool remember = strategy == Strategy::kAuto && !program.has_back_references() &&
-                        pairs <= kMaxRememberedPairs;
+  const bool remember =
+      strategy == Strategy::kAuto && !program.has_back_references() && pairs <= kMaxRememberedPairs;
   if (remember) {
     tried_.assign((pairs + 63) / 64, 0);
     lookahead_known_.assign(program.lookaheads().size() * (std::size_t{size_} + 1), 0);

@@ -100,9 +100,9 @@ class RegexMatcher {
   std::vector<Frame> frames_;
   std::vector<Capture> captures_;
   std::vector<Capture> capture_snapshots_;  // captures_ as each lookahead with inner ones began
-  std::vector<LoopCount> loop_counts_;     // zero between searches
-  std::vector<uint64_t> tried_;            // (position, node) pairs already entered
-  std::vector<uint8_t> lookahead_known_;   // (position, lookahead): 0 unknown, 1 fails, 2 holds
+  std::vector<LoopCount> loop_counts_;      // zero between searches
+  std::vector<uint64_t> tried_;             // (position, node) pairs already entered
+  std::vector<uint8_t> lookahead_known_;    // (position, lookahead): 0 unknown, 1 fails, 2 holds
 };
 
 }  // namespace orzu

@@ -52,7 +52,8 @@ bool is_graph(int b) { return b >= 33 && b <= 126; }
 
 // The classes of the "C" locale by the names std::regex knows, lower case.
 std::optional<ByteSet> named_class(std::string_view name) {
-  if (name == "d" || name == "digit") return bytes_where([](int b) { return b >= '0' && b <= '9'; });
+  if (name == "d" || name == "digit")
+    return bytes_where([](int b) { return b >= '0' && b <= '9'; });
   if (name == "w") return bytes_where([](int b) { return is_alnum(b) || b == '_'; });
   if (name == "s" || name == "space") return bytes_where(is_space);
   if (name == "alnum") return bytes_where(is_alnum);
@@ -64,7 +65,8 @@ std::optional<ByteSet> named_class(std::string_view name) {
   if (name == "print") return bytes_where([](int b) { return b >= 32 && b <= 126; });
   if (name == "punct") return bytes_where([](int b) { return is_graph(b) && !is_alnum(b); });
   if (name == "upper") return bytes_where([](int b) { return b >= 'A' && b <= 'Z'; });
-  if (name == "xdigit") return bytes_where([](int b) { return hex_value(static_cast<unsigned char>(b)) >= 0; });
+  if (name == "xdigit")
+    return bytes_where([](int b) { return hex_value(static_cast<unsigned char>(b)) >= 0; });
   return std::nullopt;
 }
 
@@ -77,32 +79,32 @@ ByteSet escape_class(unsigned char letter) {
 
 enum class Token : uint8_t {
   kEnd,
-  kChar,               // byte()
-  kAnyByte,            // .
-  kBackReference,      // number()
-  kGroupBegin,         // (
-  kNonCapturingBegin,  // (?:
-  kLookaheadBegin,     // (?= or (?! (negated())
-  kGroupEnd,           // )
-  kBracketBegin,       // [
+  kChar,                 // byte()
+  kAnyByte,              // .
+  kBackReference,        // number()
+  kGroupBegin,           // (
+  kNonCapturingBegin,    // (?:
+  kLookaheadBegin,       // (?= or (?! (negated())
+  kGroupEnd,             // )
+  kBracketBegin,         // [
   kNegatedBracketBegin,  // [^
-  kBracketEnd,         // ] inside a class
-  kBracketDash,        // - inside a class
-  kClassEscape,        // \d \D \s \S \w \W (byte() is the letter)
-  kClassName,          // [:name:] (name())
-  kCollatingElement,   // [.x.]
-  kEquivalenceClass,   // [=x=]
+  kBracketEnd,           // ] inside a class
+  kBracketDash,          // - inside a class
+  kClassEscape,          // \d \D \s \S \w \W (byte() is the letter)
+  kClassName,            // [:name:] (name())
+  kCollatingElement,     // [.x.]
+  kEquivalenceClass,     // [=x=]
   kStar,
   kPlus,
   kQuestion,
   kAlternation,
   kLineBegin,
   kLineEnd,
-  kWordBoundary,       // \b, or \B (negated())
-  kIntervalBegin,      // {
-  kIntervalEnd,        // } after a count
-  kComma,              // , between counts
-  kCount,              // number()
+  kWordBoundary,   // \b, or \B (negated())
+  kIntervalBegin,  // {
+  kIntervalEnd,    // } after a count
+  kComma,          // , between counts
+  kCount,          // number()
 };
 
 // Cuts a pattern into the tokens of libstdc++'s ECMAScript scanner, with its
@@ -339,8 +341,7 @@ class Scanner {
 };
 
 bool has_alt(Op op) {
-  return op == Op::kAlternative || op == Op::kRepeat || op == Op::kByteLoop ||
-         op == Op::kLookahead;
+  return op == Op::kAlternative || op == Op::kRepeat || op == Op::kByteLoop || op == Op::kLookahead;
 }
 
 }  // namespace
@@ -391,8 +392,8 @@ class RegexCompiler {
     Kind kind = Kind::kWhole;
     bool negative = false;
     uint32_t group = 0;
-    uint32_t opening = kNoNode;  // its kGroupBegin, or the empty node that opens `(?:`
-    uint32_t first_node = 0;     // nodes from here on belong to the group
+    uint32_t opening = kNoNode;        // its kGroupBegin, or the empty node that opens `(?:`
+    uint32_t first_node = 0;           // nodes from here on belong to the group
     std::optional<Fragment> left;      // the alternatives before the last '|'
     std::optional<Fragment> sequence;  // the alternative being read
   };
@@ -481,10 +482,10 @@ class RegexCompiler {
         case Token::kLineEnd:
         case Token::kWordBoundary: {
           const Token token = scanner_.token();
-          const uint32_t node =
-              token == Token::kLineBegin ? add(Op::kLineBegin)
-              : token == Token::kLineEnd ? add(Op::kLineEnd)
-                                         : add(Op::kWordBoundary, 0, scanner_.negated());
+          const uint32_t node = token == Token::kLineBegin ? add(Op::kLineBegin)
+                                : token == Token::kLineEnd
+                                    ? add(Op::kLineEnd)
+                                    : add(Op::kWordBoundary, 0, scanner_.negated());
           scanner_.advance();
           // An assertion takes no quantifier: one after it fails to parse.
           append(contexts_.back(), {node, node});
@@ -808,7 +809,9 @@ class RegexCompiler {
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       new_id[i + 1] = new_id[i] + (nodes_[i].op == Op::kEmpty ? 0 : 1);
     }
-    const auto renumber = [&](uint32_t id) { return id == kNoNode ? kNoNode : new_id[skip_empty(id)]; };
+    const auto renumber = [&](uint32_t id) {
+      return id == kNoNode ? kNoNode : new_id[skip_empty(id)];
+    };
     program.nodes_.reserve(new_id.back());
     for (const Node& node : nodes_) {
       if (node.op == Op::kEmpty) continue;
@@ -826,8 +829,8 @@ class RegexCompiler {
       Node& node = program.nodes_[id];
       if (node.op != Op::kLookahead) continue;
       // The body's kAccept was made just before its kLookahead.
-      RegexProgram::Lookahead lookahead{node.alt, node.arg, static_cast<uint32_t>(id - 1),
-                                        node.flag, false, false};
+      RegexProgram::Lookahead lookahead{node.alt,  node.arg, static_cast<uint32_t>(id - 1),
+                                        node.flag, false,    false};
       for (uint32_t inner = lookahead.first_node; inner <= lookahead.last_node; ++inner) {
         const Op op = program.nodes_[inner].op;
         if (op == Op::kLineBegin || op == Op::kWordBoundary) lookahead.depends_on_start = true;

@@ -53,7 +53,8 @@ RegexOutcome regex_outcome(sqlite3_context* context, std::string_view subject,
     return kept->matcher.search(kept->program, subject, kept->budget);
   }
   // A pattern that changes from row to row goes on spending the same budget.
-  const uint64_t steps = kept != nullptr ? kept->budget.left() : kRegexStepBudget;
+  const uint64_t steps = kept != nullptr ? kept->budget.left()
+                                         : *static_cast<const uint64_t*>(sqlite3_user_data(context));
   auto scan = std::make_unique<RegexScan>(pattern, steps);
   const RegexOutcome outcome = scan->matcher.search(scan->program, subject, scan->budget);
   // SQLite may destroy the data at once (out of memory), so it is not used
@@ -134,11 +135,14 @@ void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) 
   }
 }
 
+void destroy_budget(void* steps) { delete static_cast<uint64_t*>(steps); }
+
 }  // namespace
 
-void register_sql_functions(sqlite3* connection) {
-  sqlite3_create_function(connection, "regex", 2, SQLITE_UTF8, nullptr, regex_function, nullptr,
-                          nullptr);
+void register_sql_functions(sqlite3* connection, uint64_t regex_step_budget) {
+  // On failure SQLite destroys the budget itself.
+  sqlite3_create_function_v2(connection, "regex", 2, SQLITE_UTF8, new uint64_t(regex_step_budget),
+                             regex_function, nullptr, nullptr, destroy_budget);
   sqlite3_create_function(connection, "similar", 2, SQLITE_UTF8, nullptr, similar_function, nullptr,
                           nullptr);
 }

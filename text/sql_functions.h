@@ -20,12 +20,19 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
+#include "text/regex_search.h"
+
 namespace orzu {
 
 // The result code of a statement in which `regex` abandoned its pattern.
 inline constexpr int kRegexAbandoned = SQLITE_ABORT;
 
 // Registers both functions; the results of the registration are ignored.
-void register_sql_functions(sqlite3* connection);
+// Each statement gives `regex` regex_step_budget steps (tests use smaller
+// ones).
+void register_sql_functions(sqlite3* connection,
+                            uint64_t regex_step_budget = kRegexStepBudget);
 
 }  // namespace orzu

@@ -58,9 +58,19 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> patterns(argv + 2, argv + argc);
   if (patterns.empty()) {
-    patterns = {"ă$",      "(ab|cd)e",   "^c.s.$",     "a",           "[0-9]",
-                "^(.)\\1", "(.)\\1",     "(..*)\\1",   "\\bz",        "(?=.*ș)(?=.*ț)",
-                "(a*)*b",  "^(.*)*(.*)*(.*)*x\\1",     "^((.*)*)*((.*)*)*x\\1$"};
+    patterns = {"ă$",
+                "(ab|cd)e",
+                "^c.s.$",
+                "a",
+                "[0-9]",
+                "^(.)\\1",
+                "(.)\\1",
+                "(..*)\\1",
+                "\\bz",
+                "(?=.*ș)(?=.*ț)",
+                "(a*)*b",
+                "^(.*)*(.*)*(.*)*x\\1",
+                "^((.*)*)*((.*)*)*x\\1$"};
   }
   sqlite3* connection = nullptr;
   if (sqlite3_open_v2(argv[1], &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -76,8 +86,7 @@ int main(int argc, char** argv) {
   run_scan(connection, "regex_floor", "");  // brings the table into the page cache
   const Run floor = run_scan(connection, "regex_floor", "");
   std::printf("%-28s %10s %10s  %s\n", "pattern", "seconds", "lexemes", "outcome");
-  std::printf("%-28s %10.3f %10ld  %s\n", "(floor: the scan alone)", floor.seconds, floor.rows,
-              "");
+  std::printf("%-28s %10.3f %10ld  %s\n", "(floor: the scan alone)", floor.seconds, floor.rows, "");
   for (const std::string& pattern : patterns) {
     const Run run = run_scan(connection, "regex", pattern);
     std::printf("%-28s %10.3f %10ld  %s\n", pattern.c_str(), run.seconds, run.rows,
