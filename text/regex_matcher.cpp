@@ -434,6 +434,7 @@ RegexOutcome RegexMatcher::run() {
           if (depth == 0) return leave(RegexOutcome::kMatch);
           // The innermost lookahead's body matched. What it saved is dropped;
           // the captures it made stay, as libstdc++ copies them out.
+          assert(top > base);
           while (kind_of(top[-1].kind_and_node) != kLookaheadRun) {
             const Frame& frame = top[-1];
             if (kind_of(frame.kind_and_node) == kRestoreLoop) {
