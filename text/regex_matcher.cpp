@@ -529,11 +529,12 @@ RegexOutcome RegexMatcher::search(const RegexProgram& program, std::string_view 
   previous_available_ = false;
   filter_starts_ = strategy == Strategy::kAuto;
 
-  const std::size_t pairs = std::size_t{node_count_} * (std::size_t{size_} + 1);
+  // In 64 bits: on a 32-bit host the product of a long subject could wrap.
+  const uint64_t pairs = uint64_t{node_count_} * (uint64_t{size_} + 1);
   const bool remember =
       strategy == Strategy::kAuto && !program.has_back_references() && pairs <= kMaxRememberedPairs;
   if (remember) {
-    tried_.assign((pairs + 63) / 64, 0);
+    tried_.assign(static_cast<std::size_t>((pairs + 63) / 64), 0);
     lookahead_known_.assign(program.lookaheads().size() * (std::size_t{size_} + 1), 0);
     charge(tried_.size() / 16);
   } else {
