@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -46,17 +47,31 @@ struct RegexScan {
 
 void destroy_regex_scan(void* scan) { delete static_cast<RegexScan*>(scan); }
 
+// The request limit in force on this thread, if any.
+thread_local RegexRequestLimit* active_request_limit = nullptr;
+
+void spend_request_steps(uint64_t steps) {
+  if (active_request_limit != nullptr) active_request_limit->spend(steps);
+}
+
+// Searches with the scan's budget and charges what it spent to the request.
+RegexOutcome search_and_charge(RegexScan& scan, std::string_view subject) {
+  const uint64_t before = scan.budget.left();
+  const RegexOutcome outcome = scan.matcher.search(scan.program, subject, scan.budget);
+  spend_request_steps(before - scan.budget.left());
+  return outcome;
+}
+
 RegexOutcome regex_outcome(sqlite3_context* context, std::string_view subject,
                            std::string_view pattern) {
   auto* kept = static_cast<RegexScan*>(sqlite3_get_auxdata(context, 1));
-  if (kept != nullptr && kept->pattern == pattern) {
-    return kept->matcher.search(kept->program, subject, kept->budget);
-  }
+  if (kept != nullptr && kept->pattern == pattern) return search_and_charge(*kept, subject);
   // A pattern that changes from row to row goes on spending the same budget.
-  const uint64_t steps = kept != nullptr ? kept->budget.left()
-                                         : *static_cast<const uint64_t*>(sqlite3_user_data(context));
+  uint64_t steps = kept != nullptr ? kept->budget.left()
+                                   : *static_cast<const uint64_t*>(sqlite3_user_data(context));
+  if (active_request_limit != nullptr) steps = std::min(steps, active_request_limit->left());
   auto scan = std::make_unique<RegexScan>(pattern, steps);
-  const RegexOutcome outcome = scan->matcher.search(scan->program, subject, scan->budget);
+  const RegexOutcome outcome = search_and_charge(*scan, subject);
   // SQLite may destroy the data at once (out of memory), so it is not used
   // after this call.
   sqlite3_set_auxdata(context, 1, scan.release(), destroy_regex_scan);
@@ -138,6 +153,14 @@ void similar_function(sqlite3_context* context, int argc, sqlite3_value** argv) 
 void destroy_budget(void* steps) { delete static_cast<uint64_t*>(steps); }
 
 }  // namespace
+
+RegexRequestLimit::RegexRequestLimit(uint64_t steps)
+    : left_(steps), outer_(active_request_limit) {
+  active_request_limit = this;
+}
+
+RegexRequestLimit::~RegexRequestLimit() { active_request_limit = outer_; }
+
 
 void register_sql_functions(sqlite3* connection, uint64_t regex_step_budget) {
   // On failure SQLite destroys the budget itself.

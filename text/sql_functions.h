@@ -29,6 +29,28 @@ namespace orzu {
 // The result code of a statement in which `regex` abandoned its pattern.
 inline constexpr int kRegexAbandoned = SQLITE_ABORT;
 
+// RegexRequestLimit: the work of one request, bounded as a whole. While one
+// lives on a thread, every `regex` call made on that thread (in any
+// statement, on any connection) also spends from its steps, and a statement
+// starts with no more steps than the request has left: a request that runs
+// several pattern look-ups (the retry without diacritics, the words of
+// "def:") stays within one budget. The innermost of nested limits counts.
+// Lives on the stack of the request's thread; not shared between threads.
+class RegexRequestLimit {
+ public:
+  explicit RegexRequestLimit(uint64_t steps = kRegexStepBudget);
+  ~RegexRequestLimit();
+  RegexRequestLimit(const RegexRequestLimit&) = delete;
+  RegexRequestLimit& operator=(const RegexRequestLimit&) = delete;
+
+  uint64_t left() const { return left_; }
+  void spend(uint64_t steps) { left_ -= steps < left_ ? steps : left_; }
+
+ private:
+  uint64_t left_;
+  RegexRequestLimit* outer_;
+};
+
 // Registers both functions; the results of the registration are ignored.
 // Each statement gives `regex` regex_step_budget steps (tests use smaller
 // ones).

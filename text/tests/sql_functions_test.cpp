@@ -100,6 +100,40 @@ TEST_F(SqlFunctions, RegexSpendsOneBudgetOverTheWholeStatement) {
   EXPECT_STREQ(sqlite3_errmsg(connection_), "regex: the pattern needs more work than allowed");
 }
 
+// A request that runs several pattern statements (a retry without
+// diacritics, the words of "def:") spends one budget over all of them.
+TEST_F(SqlFunctions, ARequestLimitBoundsEveryStatementOfTheRequest) {
+  const std::string pattern = "^(.*)*(.*)*(.*)*x\\1";
+  const std::string heavy_row = "aaaaaa";
+  const RegexProgram program = RegexProgram::compile(pattern);
+  RegexMatcher matcher;
+  RegexStepBudget measure(1'000'000'000);
+  ASSERT_EQ(matcher.search(program, heavy_row, measure), RegexOutcome::kNoMatch);
+  const uint64_t one_row = 1'000'000'000 - measure.left();
+  exec("create table word(text); insert into word values ('" + heavy_row + "');");
+
+  const auto run_once = [&] {
+    StatementHandle statement =
+        prepare_statement(connection_, "select count(*) from word where regex(text, ?)");
+    statement.bind_text(1, pattern);
+    statement.step();
+    return statement.last_result();
+  };
+  {
+    const RegexRequestLimit limit(one_row * 2 + one_row / 2);
+    EXPECT_EQ(run_once(), SQLITE_ROW);
+    EXPECT_EQ(run_once(), SQLITE_ROW);
+    EXPECT_LT(limit.left(), one_row);
+    EXPECT_EQ(run_once(), kRegexAbandoned);  // each statement alone would fit
+    {
+      const RegexRequestLimit inner(one_row * 2);  // the innermost counts
+      EXPECT_EQ(run_once(), SQLITE_ROW);
+    }
+    EXPECT_EQ(run_once(), kRegexAbandoned);
+  }
+  EXPECT_EQ(run_once(), SQLITE_ROW);  // no limit once the request is over
+}
+
 TEST_F(SqlFunctions, SimilarIsTheEditDistance) {
   const std::pair<std::string, int> cases[] = {
       {"similar('casa', 'casa')", 0},
