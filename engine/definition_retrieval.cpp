@@ -56,9 +56,9 @@ DefinitionResult definition_from_row(SearchEngine& engine, const StatementHandle
                                      int first_column) {
   DefinitionResult item;
   item.source_id = row.column_int(first_column + 1);
-  item.text = engine.format_definition(row.column_text(first_column), item.source_id);
-  item.source_name = engine.apply_output_diacritics(row.column_text(first_column + 2));
-  item.user = engine.apply_output_diacritics(row.column_text(first_column + 3));
+  item.text = engine.format_definition(row.column_view(first_column), item.source_id);
+  item.source_name = engine.output_label(row.column_view(first_column + 2));
+  item.user = engine.output_label(row.column_view(first_column + 3));
   return item;
 }
 

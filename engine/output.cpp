@@ -30,7 +30,7 @@ std::string abbreviation_key(int32_t source_id, std::string_view abbreviation) {
 
 }  // namespace
 
-std::string SearchEngine::format_definition(std::string body, int32_t source_id) {
+std::string SearchEngine::format_definition(std::string_view body, int32_t source_id) {
   FormatSettings settings;
   // The similar pair tests the option itself, not a search flag: with both
   // options set every body is shortened, whichever search found it.
@@ -41,16 +41,24 @@ std::string SearchEngine::format_definition(std::string body, int32_t source_id)
                      (fulltext_search_ && options_.truncate_fulltext);
   settings.truncate_length = options_.truncate_length;
   settings.abbreviations = abbreviation_mode(options_.abbreviations);
+  // The s/t form is written by the formatter's last pass; the alphabet after.
+  settings.output_form = options_.diacritic_form;
   std::string text =
-      format_markup(std::move(body), settings, [this, source_id](std::string_view abbreviation) {
+      format_markup(body, settings, [this, source_id](std::string_view abbreviation) {
         return expand_abbreviation(abbreviation, source_id);
       });
-  return apply_output_diacritics(std::move(text));
+  return apply_output_alphabet(std::move(text), options_.alphabet);
 }
 
 std::string SearchEngine::apply_output_diacritics(std::string text) const {
-  return orzu::apply_output_diacritics(std::move(text), options_.diacritic_form,
-                                       options_.alphabet);
+  return orzu::apply_output_diacritics(std::move(text), options_.diacritic_form, options_.alphabet);
+}
+
+const std::string& SearchEngine::output_label(std::string_view label) {
+  const auto cached = label_cache_.find(label);
+  if (cached != label_cache_.end()) return cached->second;
+  return label_cache_.emplace(std::string(label), apply_output_diacritics(std::string(label)))
+      .first->second;
 }
 
 std::string SearchEngine::expand_abbreviation(std::string_view abbreviation, int32_t source_id) {

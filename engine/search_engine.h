@@ -6,8 +6,8 @@
 // copy of the options, the four search-kind flags that the formatter reads,
 // the request's abbreviation cache and the probe states of the trigram index
 // and the neighbour table. One engine is used by one thread; several engines
-// may share one connection, which SQLite (serialized mode) makes safe. Database failures throw std::runtime_error
-// (see database/statement.h); ordinary outcomes are empty lists.
+// may share one connection, which SQLite (serialized mode) makes safe. Database failures throw
+// std::runtime_error (see database/statement.h); ordinary outcomes are empty lists.
 //
 // The operations are implemented one concern per file:
 //   query_dispatcher.cpp     run_query
@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +60,11 @@ class SearchEngine {
   std::vector<SourceInfo> list_sources();
 
   // Markup to plain text in the output form (reads the flags and options).
-  std::string format_definition(std::string body, int32_t source_id);
+  std::string format_definition(std::string_view body, int32_t source_id);
   std::string apply_output_diacritics(std::string text) const;
+  // apply_output_diacritics of a source's or a user's name, each distinct
+  // name converted once per engine.
+  const std::string& output_label(std::string_view label);
   // The source's expansion of an abbreviation, or the abbreviation itself.
   std::string expand_abbreviation(std::string_view abbreviation, int32_t source_id);
 
@@ -96,6 +100,14 @@ class SearchEngine {
   bool fulltext_search_ = false;
   // Key: source id in decimal, byte 0x01, the abbreviation as written.
   std::unordered_map<std::string, std::string> abbreviation_cache_;
+  // Key: a name as stored; value: it in the output form.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> label_cache_;
   // -1 not yet probed, 0 lexem_trigram unusable, 1 usable.
   int32_t trigram_state_ = -1;
   // -1 not yet probed, 0 the neighbour table cannot stand in for the scan

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "text/diacritic_variants.h"
 #include "text/markup_scanners.h"
 #include "text/utf8.h"
 #include "text/utf8_reader.h"
@@ -129,12 +130,14 @@ bool contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 }  // namespace
 
-std::string format_markup(std::string body, const FormatSettings& settings,
+std::string format_markup(std::string_view body, const FormatSettings& settings,
                           const AbbreviationExpander& expand) {
   // Each step runs only when its marker byte is in the text: a step with
-  // nothing to match gives its input back unchanged.
-  std::string text = std::move(body);
-  if (contains(text, '*') || contains(text, '%')) text = replace_asterisks_and_percent(text);
+  // nothing to match gives its input back unchanged. The first makes the
+  // text its own copy, or else the body is copied as it is.
+  std::string text = contains(body, '*') || contains(body, '%')
+                         ? replace_asterisks_and_percent(body)
+                         : std::string(body);
   // Most bodies hold no superscript or subscript at all: a look for the
   // marker byte spares them the copies. The four steps keep their order
   // ("^{_2}" depends on it), and none of them makes a new marker.
@@ -155,8 +158,11 @@ std::string format_markup(std::string body, const FormatSettings& settings,
     case AbbreviationMode::original:
       break;
   }
-  remove_markers(text);
-  return text;
+  if (settings.output_form.empty()) {
+    remove_markers(text);
+    return text;
+  }
+  return drop_bytes_then_output_form(std::move(text), "@#$", settings.output_form);
 }
 
 }  // namespace orzu

@@ -12,7 +12,8 @@
 //   the abbreviations between '#' ("#pop.#") kept, expanded, or removed with
 //   the blanks and the one comma that follow them, per `abbreviations`;
 //   every '@', '#' and '$' removed.
-// The output diacritic form is applied by the caller (SearchEngine).
+// The output diacritic form is applied by the caller (SearchEngine), or by
+// the last step when `output_form` names it.
 //
 // Malformed markup is never an error: a marker without its digits or closing
 // brace stays, and a lone '#' is just removed. Every step is a linear scan
@@ -36,12 +37,16 @@ struct FormatSettings {
   // A value below 0 counts as 0.
   int32_t truncate_length = 140;
   AbbreviationMode abbreviations = AbbreviationMode::none;
+  // Empty: the s and t letters stay as they are. Otherwise the last step,
+  // the markers' removal, also writes them in that output form ("sedila" or
+  // "comma", as apply_output_diacritics reads it) in the same pass.
+  std::string_view output_form;
 };
 
 // The expansion of one abbreviation (the text between two '#').
 using AbbreviationExpander = std::function<std::string(std::string_view abbreviation)>;
 
-std::string format_markup(std::string body, const FormatSettings& settings,
+std::string format_markup(std::string_view body, const FormatSettings& settings,
                           const AbbreviationExpander& expand);
 
 }  // namespace orzu

@@ -1,6 +1,9 @@
 #include "text/diacritic_variants.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -224,6 +227,134 @@ std::string map_two_byte_letters(std::string text, const CodePointMap& map,
   return text;
 }
 
+// The bytes of `dropped` (ASCII, at most four) removed from the text, in
+// place: the plain way, for what the one-pass loop below leaves.
+void drop_bytes(std::string& text, std::string_view dropped) {
+  std::size_t write = 0;
+  for (const char c : text) {
+    if (dropped.find(c) == std::string_view::npos) text[write++] = c;
+  }
+  text.resize(write);
+}
+
+// drop_bytes and map_two_byte_letters in one pass, while the text is well
+// formed, over blocks of sixteen bytes as in map_two_byte_words: the
+// letters are written in place, then the block is moved down to where the
+// output stands, byte by byte when it holds a byte to drop. Dropping ASCII
+// bytes from well-formed text keeps every other code point as it was, so
+// this is the same as dropping first and mapping after. Gives how far the
+// input was read and how much output was written, of which the last
+// `pending` bytes are the start of a form the last block cut (its input
+// bytes may be written over by then); the caller does the rest, from those
+// bytes on, the plain way.
+struct OnePassProgress {
+  std::size_t read = 0;
+  std::size_t written = 0;
+  std::size_t pending = 0;
+};
+
+OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
+                                    const TwoByteLetters& letters) {
+  OnePassProgress progress;
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    std::array<__m128i, 4> drop;
+    for (std::size_t k = 0; k < drop.size(); ++k) {
+      drop[k] = _mm_set1_epi8(dropped.empty() ? '\0' : dropped[std::min(k, dropped.size() - 1)]);
+    }
+    const bool any_dropped = !dropped.empty();
+    const __m128i below_lead = _mm_set1_epi8(-64);
+    const __m128i above_overlong = _mm_set1_epi8(-63);
+    const __m128i below_three = _mm_set1_epi8(-32);
+    const __m128i surrogates = _mm_set1_epi8(-19);
+    const __m128i below_four = _mm_set1_epi8(-16);
+    const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
+    char* const bytes = text.data();
+    std::size_t read = 0;
+    std::size_t write = 0;
+    uint32_t carried = 0;
+    std::size_t back = 0;
+    for (; read + 17 <= text.size(); read += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read));
+      const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
+      if (high != 0 || carried != 0) {
+        const auto continuations =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
+        const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
+        const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, surrogates)),
+            _mm_and_si128(_mm_cmpgt_epi8(block, surrogates), _mm_cmplt_epi8(block, below_four)))));
+        const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
+        if ((high & ~(continuations | leads2 | leads3)) != 0 ||
+            continuations != (expected & 0xFFFF)) {
+          break;
+        }
+        bool mapped = false;
+        for (auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead)));
+             found != 0; found &= found - 1) {
+          const std::size_t at = read + static_cast<std::size_t>(std::countr_zero(found));
+          const auto second = static_cast<unsigned char>(bytes[at + 1]);
+          const unsigned char value = letters.value_of(second);
+          if (value == 0 || !is_continuation(second)) continue;
+          bytes[at] = static_cast<char>(letters.new_lead);
+          bytes[at + 1] = static_cast<char>(value);
+          mapped = true;
+        }
+        if (mapped) block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read));
+        carried = expected >> 16;
+        back = (leads3 & 0x8000) != 0   ? 1
+               : (leads3 & 0x4000) != 0 ? 2
+               : (leads2 & 0x8000) != 0 ? 1
+                                        : 0;
+      } else {
+        back = 0;
+      }
+      const uint32_t to_drop =
+          any_dropped
+              ? static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, drop[0]), _mm_cmpeq_epi8(block, drop[1])),
+                    _mm_or_si128(_mm_cmpeq_epi8(block, drop[2]), _mm_cmpeq_epi8(block, drop[3])))))
+              : 0;
+      if (to_drop == 0) {
+        // Written below what is still to be read: the store ends at the end
+        // of this block at most.
+        if (write != read) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + write), block);
+        write += 16;
+      } else {
+        for (std::size_t k = 0; k < 16; ++k) {
+          if ((to_drop & (1u << k)) == 0) bytes[write++] = bytes[read + k];
+        }
+      }
+    }
+    // A form cut by the last block goes to the plain way whole; it holds no
+    // byte to drop, so it is the last `back` bytes written.
+    progress = {read, write, carried != 0 ? back : 0};
+  }
+#endif
+  return progress;
+}
+
+std::string drop_bytes_then_map(std::string text, std::string_view dropped, const CodePointMap& map,
+                                const TwoByteLetters& letters) {
+  const OnePassProgress progress = drop_and_map_blocks(text, dropped, letters);
+  if (progress.read == text.size() && progress.pending == 0) {
+    text.resize(progress.written);
+    return text;
+  }
+  // The rest starts a code point of its own, and what was written before
+  // it is well formed: mapped apart, the rest gives what mapping the whole
+  // would.
+  const std::size_t kept = progress.written - progress.pending;
+  std::string rest = text.substr(kept, progress.pending);
+  rest.append(text, progress.read, std::string::npos);
+  drop_bytes(rest, dropped);
+  rest = map_two_byte_letters(std::move(rest), map, letters);
+  text.resize(kept);
+  text += rest;
+  return text;
+}
+
 }  // namespace
 
 std::string cedilla_to_comma_keeping_other_bytes(std::string_view text) {
@@ -248,6 +379,21 @@ std::string comma_to_cedilla(std::string text) {
 
 std::string cedilla_to_comma(std::string text) {
   return map_two_byte_letters(std::move(text), cedilla_to_comma_map(), kCedillaToComma);
+}
+
+std::string drop_bytes_then_output_form(std::string text, std::string_view dropped,
+                                        std::string_view diacritic_form) {
+  assert(dropped.size() <= 4);
+  return diacritic_form == "comma" ? drop_bytes_then_map(std::move(text), dropped,
+                                                         cedilla_to_comma_map(), kCedillaToComma)
+                                   : drop_bytes_then_map(std::move(text), dropped,
+                                                         comma_to_cedilla_map(), kCommaToCedilla);
+}
+
+std::string apply_output_alphabet(std::string text, std::string_view alphabet) {
+  if (alphabet == "ro") return fold_foreign_diacritics(text);
+  if (alphabet == "en") return fold_all_diacritics(text);
+  return text;
 }
 
 std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,

@@ -44,4 +44,12 @@ std::string cedilla_to_comma_keeping_other_bytes(std::string_view text);
 std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,
                                     std::string_view alphabet);
 
+// The two steps of apply_output_diacritics apart: the s/t form alone (after
+// the bytes of `dropped`, ASCII bytes, at most four, are removed from the
+// text, which a formatter's last step does anyway; in one pass while the
+// text is well formed), and the alphabet alone.
+std::string drop_bytes_then_output_form(std::string text, std::string_view dropped,
+                                        std::string_view diacritic_form);
+std::string apply_output_alphabet(std::string text, std::string_view alphabet);
+
 }  // namespace orzu

@@ -155,13 +155,11 @@ void destroy_budget(void* steps) { delete static_cast<uint64_t*>(steps); }
 
 }  // namespace
 
-RegexRequestLimit::RegexRequestLimit(uint64_t steps)
-    : left_(steps), outer_(active_request_limit) {
+RegexRequestLimit::RegexRequestLimit(uint64_t steps) : left_(steps), outer_(active_request_limit) {
   active_request_limit = this;
 }
 
 RegexRequestLimit::~RegexRequestLimit() { active_request_limit = outer_; }
-
 
 void register_sql_functions(sqlite3* connection, uint64_t regex_step_budget) {
   // On failure SQLite destroys the budget itself.

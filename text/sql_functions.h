@@ -54,7 +54,6 @@ class RegexRequestLimit {
 // Registers both functions; the results of the registration are ignored.
 // Each statement gives `regex` regex_step_budget steps (tests use smaller
 // ones).
-void register_sql_functions(sqlite3* connection,
-                            uint64_t regex_step_budget = kRegexStepBudget);
+void register_sql_functions(sqlite3* connection, uint64_t regex_step_budget = kRegexStepBudget);
 
 }  // namespace orzu

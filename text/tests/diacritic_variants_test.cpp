@@ -128,5 +128,53 @@ TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
   }
 }
 
+// Dropping the markers and writing the form in one pass gives what the two
+// steps one after the other give, on any bytes.
+TEST(OutputForm, InOnePassWithTheMarkersDroppedAsInTwoSteps) {
+  const std::vector<std::string> pieces = {"a",
+                                           "bc",
+                                           "defghij",
+                                           "klmnopqrstuvw",
+                                           " ",
+                                           "@",
+                                           "#",
+                                           "$",
+                                           "ș",
+                                           "Ș",
+                                           "ț",
+                                           "Ț",
+                                           "ş",
+                                           "Ţ",
+                                           "ă",
+                                           "î",
+                                           "•",
+                                           "–",
+                                           "\xC8",
+                                           "\xC5",
+                                           "\x99",
+                                           "\xA3",
+                                           "\xE2\x80",
+                                           "\xED\xA0\x80",
+                                           "\xE0\xA0\x80",
+                                           "\xC0\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xFF"};
+  std::mt19937 random(8080);
+  for (int round = 0; round < 40000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 60);
+    for (int k = 0; k < length; ++k) text += pieces[random() % pieces.size()];
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string without_markers;
+    for (const char c : text) {
+      if (c != '@' && c != '#' && c != '$') without_markers += c;
+    }
+    for (const char* form : {"sedila", "comma"}) {
+      ASSERT_EQ(drop_bytes_then_output_form(text, "@#$", form),
+                apply_output_diacritics(without_markers, form, "all"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orzu
