@@ -108,13 +108,20 @@ class OccurrenceTable {
   OccurrenceTable() : slots_(kInitialSlots, kEmpty) {}
 
   Occurrences& at(int64_t definition_id) {
+    // The rows of one word in one definition come one after the other.
+    if (!definitions_.empty() && definitions_[last_].definition_id == definition_id) {
+      return definitions_[last_];
+    }
     std::size_t slot = slot_of(definition_id);
     while (slots_[slot] != kEmpty) {
-      Occurrences& existing = definitions_[slots_[slot]];
-      if (existing.definition_id == definition_id) return existing;
+      if (definitions_[slots_[slot]].definition_id == definition_id) {
+        last_ = slots_[slot];
+        return definitions_[last_];
+      }
       slot = (slot + 1) & (slots_.size() - 1);
     }
-    slots_[slot] = static_cast<uint32_t>(definitions_.size());
+    last_ = static_cast<uint32_t>(definitions_.size());
+    slots_[slot] = last_;
     definitions_.emplace_back().definition_id = definition_id;
     if (definitions_.size() * 2 > slots_.size()) grow();
     return definitions_.back();
@@ -143,6 +150,7 @@ class OccurrenceTable {
 
   std::vector<uint32_t> slots_;
   std::vector<Occurrences> definitions_;
+  uint32_t last_ = 0;  // the index of the definition met last
 };
 
 // Counts and span are 64-bit: the span of two extreme 32-bit positions and
