@@ -258,8 +258,8 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
   OnePassProgress progress;
 #if defined(__SSE2__)
   if constexpr (std::endian::native == std::endian::little) {
-    std::array<__m128i, 4> drop;
-    for (std::size_t k = 0; k < drop.size(); ++k) {
+    __m128i drop[4];
+    for (std::size_t k = 0; k < 4; ++k) {
       drop[k] = _mm_set1_epi8(dropped.empty() ? '\0' : dropped[std::min(k, dropped.size() - 1)]);
     }
     const bool any_dropped = !dropped.empty();
