@@ -45,7 +45,11 @@ class TwoByteLetters {
   constexpr TwoByteLetters(unsigned char lead, unsigned char new_lead,
                            const unsigned char (&keys)[4], const unsigned char (&values)[4])
       : lead(lead), new_lead(new_lead) {
-    for (int k = 0; k < 4; ++k) value_of_[keys[k] & 0x3F] = values[k];
+    for (int k = 0; k < 4; ++k) {
+      value_of_[keys[k] & 0x3F] = values[k];
+      seconds[k] = keys[k];
+      new_seconds[k] = values[k];
+    }
   }
 
   // The replacement's second byte for a continuation byte, 0 when the pair
@@ -56,6 +60,8 @@ class TwoByteLetters {
 
   unsigned char lead;
   unsigned char new_lead;
+  unsigned char seconds[4] = {};      // the keys' second bytes
+  unsigned char new_seconds[4] = {};  // their replacements', in the same order
 
  private:
   unsigned char value_of_[64] = {};
@@ -269,47 +275,74 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
     const __m128i surrogates = _mm_set1_epi8(-19);
     const __m128i below_four = _mm_set1_epi8(-16);
     const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
+    const __m128i new_lead = _mm_set1_epi8(static_cast<char>(letters.new_lead));
+    __m128i seconds[4];
+    __m128i new_seconds[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+      seconds[k] = _mm_set1_epi8(static_cast<char>(letters.seconds[k]));
+      new_seconds[k] = _mm_set1_epi8(static_cast<char>(letters.new_seconds[k]));
+    }
     char* const bytes = text.data();
     std::size_t read = 0;
     std::size_t write = 0;
     uint32_t carried = 0;
     std::size_t back = 0;
+    // All ones in every byte when the block before ended with a letter's
+    // lead, and that letter's new second byte in every byte.
+    __m128i carried_letter = _mm_setzero_si128();
+    __m128i carried_second = _mm_setzero_si128();
+    const __m128i first_byte_mask = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
     for (; read + 17 <= text.size(); read += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read));
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read));
+      // Every block is classified and mapped the same way, whatever it
+      // holds: in Romanian text the kinds of block follow each other too
+      // irregularly for a branch on them to pay.
       const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
-      if (high != 0 || carried != 0) {
-        const auto continuations =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
-        const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-            _mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
-        const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-            _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, surrogates)),
-            _mm_and_si128(_mm_cmpgt_epi8(block, surrogates), _mm_cmplt_epi8(block, below_four)))));
-        const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
-        if ((high & ~(continuations | leads2 | leads3)) != 0 ||
-            continuations != (expected & 0xFFFF)) {
-          break;
-        }
-        bool mapped = false;
-        for (auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead)));
-             found != 0; found &= found - 1) {
-          const std::size_t at = read + static_cast<std::size_t>(std::countr_zero(found));
-          const auto second = static_cast<unsigned char>(bytes[at + 1]);
-          const unsigned char value = letters.value_of(second);
-          if (value == 0 || !is_continuation(second)) continue;
-          bytes[at] = static_cast<char>(letters.new_lead);
-          bytes[at + 1] = static_cast<char>(value);
-          mapped = true;
-        }
-        if (mapped) block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read));
-        carried = expected >> 16;
-        back = (leads3 & 0x8000) != 0   ? 1
-               : (leads3 & 0x4000) != 0 ? 2
-               : (leads2 & 0x8000) != 0 ? 1
-                                        : 0;
-      } else {
-        back = 0;
+      const auto continuations =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
+      const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+          _mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
+      const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, surrogates)),
+          _mm_and_si128(_mm_cmpgt_epi8(block, surrogates), _mm_cmplt_epi8(block, below_four)))));
+      const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
+      if ((high & ~(continuations | leads2 | leads3)) != 0 ||
+          continuations != (expected & 0xFFFF)) {
+        break;
       }
+      // The letters: a lead of the map followed by one of its four second
+      // bytes (the block moved by one byte, the next block's first byte at
+      // its end) becomes the other lead, and the second byte the other one;
+      // a letter whose lead ended the block before has its second byte,
+      // first of this block, written as `carried_second`.
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + read + 1));
+      const __m128i is_lead = _mm_cmpeq_epi8(block, map_lead);
+      __m128i letter_leads = _mm_setzero_si128();
+      __m128i letter_seconds = _mm_setzero_si128();
+      for (std::size_t k = 0; k < 4; ++k) {
+        const __m128i found = _mm_and_si128(is_lead, _mm_cmpeq_epi8(next, seconds[k]));
+        letter_leads = _mm_or_si128(letter_leads, found);
+        letter_seconds = _mm_or_si128(letter_seconds, _mm_and_si128(found, new_seconds[k]));
+      }
+      const __m128i first_byte = _mm_and_si128(first_byte_mask, carried_letter);
+      const __m128i replaced =
+          _mm_or_si128(_mm_or_si128(letter_leads, _mm_slli_si128(letter_leads, 1)), first_byte);
+      const __m128i out =
+          _mm_or_si128(_mm_andnot_si128(replaced, block),
+                       _mm_or_si128(_mm_or_si128(_mm_and_si128(letter_leads, new_lead),
+                                                 _mm_slli_si128(letter_seconds, 1)),
+                                    _mm_and_si128(first_byte, carried_second)));
+      const auto lead_bits = static_cast<uint32_t>(_mm_movemask_epi8(letter_leads));
+      // The last byte of each, spread over a whole vector for the next block.
+      carried_letter = _mm_set1_epi8(static_cast<char>(-static_cast<int>(lead_bits >> 15)));
+      carried_second = _mm_set1_epi8(
+          static_cast<char>(static_cast<unsigned>(_mm_extract_epi16(letter_seconds, 7)) >> 8));
+      const bool changed = (lead_bits | static_cast<uint32_t>(_mm_movemask_epi8(first_byte))) != 0;
+      carried = expected >> 16;
+      back = (leads3 & 0x8000) != 0   ? 1
+             : (leads3 & 0x4000) != 0 ? 2
+             : (leads2 & 0x8000) != 0 ? 1
+                                      : 0;
       const uint32_t to_drop =
           any_dropped
               ? static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
@@ -319,16 +352,25 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
       if (to_drop == 0) {
         // Written below what is still to be read: the store ends at the end
         // of this block at most.
-        if (write != read) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + write), block);
+        if (write != read || changed) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + write), out);
+        }
         write += 16;
       } else {
+        alignas(16) char moved[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(moved), out);
         for (std::size_t k = 0; k < 16; ++k) {
-          if ((to_drop & (1u << k)) == 0) bytes[write++] = bytes[read + k];
+          if ((to_drop & (1u << k)) == 0) bytes[write++] = moved[k];
         }
       }
     }
     // A form cut by the last block goes to the plain way whole; it holds no
-    // byte to drop, so it is the last `back` bytes written.
+    // byte to drop, so it is the last `back` bytes written. A letter among
+    // them gets its own lead back, for the plain way to map with its second
+    // byte, which is still as it came.
+    if (carried != 0 && _mm_movemask_epi8(carried_letter) != 0) {
+      bytes[write - 1] = static_cast<char>(letters.lead);
+    }
     progress = {read, write, carried != 0 ? back : 0};
   }
 #endif
