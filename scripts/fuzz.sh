@@ -41,6 +41,7 @@ max_len() {
   esac
 }
 
+repository="$PWD"
 status=0
 for target in "${targets[@]}"; do
   binary="$PWD/build/fuzz/fuzz/$target"
@@ -50,7 +51,7 @@ for target in "${targets[@]}"; do
   echo "=== $target: $seconds s, $workers workers"
   if (cd "$work" && "$binary" -fork="$workers" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 \
-        corpus "$PWD/../../../../fuzz/corpus/$target" >log 2>&1); then
+        corpus "$repository/fuzz/corpus/$target" >log 2>&1); then
     echo "$target: no finding"
   else
     echo "$target: FINDING, see $work/log and the crash-*/timeout-* files there"
