@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const bool shorten : {false, true}) {
     for (const AbbreviationMode mode : kModes) {
       for (const bool with_expander : {true, false}) {
+        // Only the expanded mode calls the expansion.
+        if (!with_expander && mode != AbbreviationMode::expanded) continue;
         const FormatSettings settings{shorten, truncate_length, mode};
         const AbbreviationExpander expand =
             with_expander ? AbbreviationExpander(marked_expansion) : AbbreviationExpander();
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                         "a shortened text longer than its limit", formatted);
           }
         }
-        if (shorten && mode == AbbreviationMode::none) check_output_forms(formatted);
+        if (shorten && mode != AbbreviationMode::original) check_output_forms(formatted);
       }
     }
   }

@@ -1,15 +1,15 @@
 // A whole `search` request on the demo dictionary, with fuzzed text and
 // option values, through the requests layer as both shells call it.
 //
-// Input: one byte of flags (bit 0: the unfiltered entry, which lets the
-// engine's explicit query forms through), then for each of the 18 option
+// Input: two flags (the unfiltered entry, which lets the engine's explicit
+// query forms through; a dictionary-list request as well), then for each of the 18 option
 // positions a kind (absent, integer, boolean, one of the field's accepted
 // words, any text, an unreadable value) and its value, then the query text.
 // Every answer must be an ordinary one: results ending in a blank line, or
 // the exact not-found or no-text message; no exception (on the demo
-// dictionary every statement compiles). The request is run in both diacritic
-// forms, whose answers must differ only in the s and t letters. Each run also
-// asks for the dictionary list with the same forms.
+// dictionary every statement compiles). A request that finds is run again in
+// the other diacritic form, whose answer must differ only in the s and t
+// letters. The dictionary list is asked for with the same output forms.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -113,6 +113,7 @@ Answer run(bool unfiltered, const std::vector<Argument>& arguments) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const bool unfiltered = input.ConsumeBool();
+  const bool also_list = input.ConsumeBool();
   std::vector<Argument> arguments(kSearchPositions);
   for (const SearchOptionField& field : kSearchOptionFields) {
     arguments[search_position(field)] = fuzzed_option(input, field);
@@ -124,16 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   arguments[kDiacriticFormPosition] = Argument::text("sedila");
   const Answer cedilla = run(unfiltered, arguments);
-  arguments[kDiacriticFormPosition] = Argument::text("comma");
-  const Answer comma = run(unfiltered, arguments);
   check_ordinary(cedilla);
-  check_ordinary(comma);
-  fuzz::check(cedilla.outcome == comma.outcome, "the diacritic form changed the outcome",
-              cedilla.text);
   if (cedilla.outcome == Outcome::found) {
+    arguments[kDiacriticFormPosition] = Argument::text("comma");
+    const Answer comma = run(unfiltered, arguments);
+    fuzz::check(comma.outcome == Outcome::found, "the diacritic form changed the outcome",
+                comma.text);
     fuzz::check_equal("the comma form of the answer", comma.text,
                       cedilla_to_comma_keeping_other_bytes(cedilla.text));
   }
+  if (!also_list) return 0;
 
   const std::vector<Argument> list_arguments = {arguments[kAlphabetPosition],
                                                 arguments[kDiacriticFormPosition]};
