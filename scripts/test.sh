@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up everything, builds the three targets and runs every test:
 # the Linux tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the win64 and win32 test programs under Wine.
+# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer
+# (linux-tsan), a short run of each fuzz target (fuzz: clang, libFuzzer), and
+# the win64 and win32 test programs under Wine. The linux-tsan and fuzz
+# presets build only the programs they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh all
@@ -13,7 +16,7 @@ started=$SECONDS
 # whose answers the script-host tests compare with the DLL's, byte for byte.
 host_tools=(-DORZU_HOST_BUILDER="$PWD/build/linux/tools/orzu-build"
             -DORZU_LINUX_ORZU="$PWD/build/linux/front/orzu")
-for preset in linux linux-asan win64 win32; do
+for preset in linux linux-asan linux-tsan fuzz win64 win32; do
   echo "=== $preset: configure and build"
   case "$preset" in
     win*) cmake --preset "$preset" "${host_tools[@]}" >/dev/null ;;
@@ -23,7 +26,7 @@ for preset in linux linux-asan win64 win32; do
 done
 
 status=0
-for preset in linux linux-asan win64 win32; do
+for preset in linux linux-asan linux-tsan fuzz win64 win32; do
   echo "=== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
