@@ -32,7 +32,9 @@ std::string marked_expansion(std::string_view abbreviation) {
                                       : "@" + std::string(abbreviation) + "$#";
 }
 
-bool is_cedilla_letter(char32_t cp) { return cp == 0x15E || cp == 0x15F || cp == 0x162 || cp == 0x163; }
+bool is_cedilla_letter(char32_t cp) {
+  return cp == 0x15E || cp == 0x15F || cp == 0x162 || cp == 0x163;
+}
 bool is_comma_letter(char32_t cp) { return cp >= 0x218 && cp <= 0x21B; }
 
 void check_output_forms(const std::string& text) {

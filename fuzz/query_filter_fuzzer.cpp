@@ -32,7 +32,8 @@ std::string plain_filter(std::string_view text, bool search_definitions) {
   }
   std::size_t i = 0;
   while (i < code_points.size() && !is_word_character(code_points[i])) ++i;
-  while (i < code_points.size() && is_word_character(code_points[i])) kept.push_back(code_points[i++]);
+  while (i < code_points.size() && is_word_character(code_points[i]))
+    kept.push_back(code_points[i++]);
   return utf8_encode(kept);
 }
 

@@ -69,8 +69,8 @@ Argument fuzzed_option(FuzzedDataProvider& input, const SearchOptionField& field
       return Argument::boolean(input.ConsumeBool());
     case 3:
       if (!field.accepted_words.empty()) {
-        const std::size_t k = input.ConsumeIntegralInRange<std::size_t>(
-            0, field.accepted_words.size() - 1);
+        const std::size_t k =
+            input.ConsumeIntegralInRange<std::size_t>(0, field.accepted_words.size() - 1);
         return Argument::text(std::string(field.accepted_words[k]));
       }
       return Argument::text(std::to_string(input.ConsumeIntegralInRange(-5, 300)));

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
   std::string_view first = input.substr(0, nul);
-  std::string_view second = nul == std::string_view::npos ? std::string_view{} : input.substr(nul + 1);
+  std::string_view second =
+      nul == std::string_view::npos ? std::string_view{} : input.substr(nul + 1);
   first = first.substr(0, kMaxTextBytes);
   second = second.substr(0, kMaxTextBytes);
 

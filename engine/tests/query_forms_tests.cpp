@@ -44,7 +44,11 @@ TEST(NormalizeQuery, GivesTheCanonicalForm) {
 // itself, so the normal form held a semicolon and was not its own normal
 // form.
 TEST(NormalizeQuery, OverlongQuoteFormsAreRemovedToo) {
-  for (const std::string text : {"ie\xC0\xBB x", "l\xC0\xA7ap\xC4\x83", "\xC0\xA2cas\xC4\x83\xC0\xA2"}) {
+  for (const std::string text : {"ie\xC0\xBB x",
+                                 "l\xC0\xA7"
+                                 "ap\xC4\x83",
+                                 "\xC0\xA2"
+                                 "cas\xC4\x83\xC0\xA2"}) {
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string normal = normalize_query(text);
     EXPECT_EQ(normal.find_first_of("\"';"), std::string::npos) << normal;

@@ -16,7 +16,7 @@
 namespace orzu::test {
 
 inline std::string format_step_by_step(std::string_view body, const FormatSettings& settings,
-                                const AbbreviationExpander& expand) {
+                                       const AbbreviationExpander& expand) {
   std::string text;
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] == '%') continue;
