@@ -6,8 +6,11 @@
 #                            sanitizer builds and the fuzz targets (clang with
 #                            libFuzzer)
 #   scripts/setup.sh all     also MinGW-w64 and Wine (32- and 64-bit) for the
-#                            Windows builds and their tests, and the word
-#                            lists of the realistic-dictionary generator
+#                            Windows builds and their tests, wixl and
+#                            msitools for the Windows Installer package, the
+#                            word lists of the realistic-dictionary generator,
+#                            and the thesaurus of the real dictionary
+#                            (tools/thesaurus)
 #
 # The SQLite amalgamation is fetched by the build itself (once, hash-checked,
 # cached in ~/.cache/velmora-orzu).
@@ -19,12 +22,12 @@ linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
                 clang libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-                  binutils-mingw-w64-i686 wine wine64 wine32:i386)
-generator_packages=(hunspell-ro hunspell-tools)
+                  binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools)
+dictionary_packages=(hunspell-ro hunspell-tools mythes-ro)
 
 case "$profile" in
   linux) wanted=("${linux_packages[@]}") ;;
-  all) wanted=("${linux_packages[@]}" "${windows_packages[@]}" "${generator_packages[@]}") ;;
+  all) wanted=("${linux_packages[@]}" "${windows_packages[@]}" "${dictionary_packages[@]}") ;;
   *) echo "usage: $0 [linux|all]" >&2; exit 2 ;;
 esac
 

@@ -10,8 +10,14 @@
 //       regsvr32 /u /s LIBRARY twice (the second time with nothing left to
 //       remove), checking each time that it succeeds and that neither root
 //       holds the class any more.
-//   automation_host_helper run PROGRAM [ARGUMENTS...]
-//       runs PROGRAM with the arguments and exits with its status.
+//   automation_host_helper run [--set NAME=VALUE]... PROGRAM [ARGUMENTS...]
+//       runs PROGRAM with the arguments and exits with its status; each
+//       --set puts NAME=VALUE into the environment PROGRAM inherits. (Under
+//       Wine a variable exported by the Unix shell does not reach a program
+//       when the registry's machine or user environment holds the same name:
+//       Wine builds the first Windows process's environment from the Unix one
+//       and then writes the registry's variables over it. A variable set by
+//       a Windows parent is inherited unchanged, as on Windows.)
 //
 // Exit status 0 when every check holds, 1 otherwise (with one line per
 // difference on standard error), 2 for a usage error.
@@ -102,6 +108,30 @@ int unregister_and_check(const std::wstring& system_dir, const std::wstring& lib
   return ok ? 0 : 1;
 }
 
+// NAME=VALUE into this process's environment, which the programs it starts
+// inherit.
+bool set_variable(const std::wstring& assignment) {
+  const std::size_t equals = assignment.find(L'=');
+  if (equals == 0 || equals == std::wstring::npos) {
+    std::fprintf(stderr, "--set needs NAME=VALUE, not %ls\n", assignment.c_str());
+    return false;
+  }
+  const std::wstring name = assignment.substr(0, equals);
+  const std::wstring value = assignment.substr(equals + 1);
+  if (!SetEnvironmentVariableW(name.c_str(), value.c_str())) {
+    std::fprintf(stderr, "cannot set %ls: error %lu\n", name.c_str(), GetLastError());
+    return false;
+  }
+  return true;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: automation_host_helper register|unregister SYSTEM_DIR LIBRARY\n"
+               "       automation_host_helper run [--set NAME=VALUE]... PROGRAM [ARGUMENTS...]\n");
+  return 2;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -113,11 +143,13 @@ int wmain(int argc, wchar_t** argv) {
     return unregister_and_check(arguments[1], arguments[2]);
   }
   if (arguments.size() >= 2 && arguments[0] == L"run") {
-    const long status = run({arguments.begin() + 1, arguments.end()});
+    auto program = arguments.begin() + 1;
+    for (; program + 2 < arguments.end() && *program == L"--set"; program += 2) {
+      if (!set_variable(program[1])) return 2;
+    }
+    if (program == arguments.end() || *program == L"--set") return usage();
+    const long status = run({program, arguments.end()});
     return status < 0 ? 1 : static_cast<int>(status);
   }
-  std::fprintf(stderr,
-               "usage: automation_host_helper register|unregister SYSTEM_DIR LIBRARY\n"
-               "       automation_host_helper run PROGRAM [ARGUMENTS...]\n");
-  return 2;
+  return usage();
 }

@@ -13,7 +13,9 @@
 # Steps:
 #   1. answers.* writes the answer of every case of script_host_cases.txt;
 #   2. internal_error.* checks the automation error of an internal failure,
-#      with VELMORAORZU_DB_PATH naming an SQLite file without tables;
+#      with VELMORAORZU_DB_PATH of the host's own environment naming an
+#      SQLite file without tables (which also shows that a process's own
+#      value wins over a machine-wide one, where one is set);
 #   3. each answer is compared with `ORZU <arguments> --db DEMO_DB`.
 # Exit status 0 when all holds, 1 when anything differs, 77 (skipped) when
 # steps 1 and 2 held but no Linux `orzu` was given to compare with.
@@ -43,13 +45,23 @@ tab=$(printf '\t')
 # Wine's drive Z: is the Unix root.
 windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
-# run_script SCRIPT [ARGUMENTS...]
+# run_script [--set NAME=VALUE] SCRIPT [ARGUMENTS...]
+# --set gives the host NAME=VALUE through HELPER, its Windows parent: under
+# Wine a variable of this shell's environment is overridden by one of the
+# same name in the registry's environment (an installed package's
+# VELMORAORZU_DB_PATH, for instance), while one set by the parent process
+# reaches the host as on Windows.
 run_script() {
+  set_variable=""
+  if [ "$1" = --set ]; then
+    set_variable=$2
+    shift 2
+  fi
   script=$1
   shift
   status=0
-  "$wine_run" "$prefix" "$helper" run "$cscript" //nologo "$(windows_path "$scripts/$script")" \
-    "$@" || status=$?
+  "$wine_run" "$prefix" "$helper" run ${set_variable:+--set "$set_variable"} "$cscript" //nologo \
+    "$(windows_path "$scripts/$script")" "$@" || status=$?
   if [ "$status" -ne "$finished" ]; then
     echo "FAIL: $script ended with status $status" >&2
     return 1
@@ -72,11 +84,8 @@ run_script "answers.$language" "$(windows_path "$work/cases.txt")" \
   "$(windows_path "$work/answers")" || failed=1
 
 : > "$work/no-tables"
-(
-  VELMORAORZU_DB_PATH=$(windows_path "$work/no-tables")
-  export VELMORAORZU_DB_PATH
-  run_script "internal_error.$language"
-) || failed=1
+run_script --set "VELMORAORZU_DB_PATH=$(windows_path "$work/no-tables")" \
+  "internal_error.$language" || failed=1
 
 if [ "$failed" -ne 0 ]; then exit 1; fi
 if [ -z "$linux_orzu" ]; then

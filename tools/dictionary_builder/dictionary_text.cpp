@@ -1,5 +1,6 @@
 #include "tools/dictionary_builder/dictionary_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -17,6 +19,7 @@ namespace {
 struct Location {
   const std::string* file = nullptr;
   std::size_t line = 0;
+  std::size_t input = 0;  // which input, counted from 0
 
   std::string prefix() const { return *file + ":" + std::to_string(line) + ": "; }
 };
@@ -150,12 +153,22 @@ const SectionFormat* find_section(std::string_view name) {
   return nullptr;
 }
 
+// The warning kinds that an "allow" comment silences, one bit per kind.
+using AllowedKinds = uint32_t;
+
+constexpr AllowedKinds bit_of(WarningKind kind) {
+  return AllowedKinds{1} << static_cast<unsigned>(kind);
+}
+
 // A definition as read, before its references are resolved.
 struct PendingDefinition {
   DefinitionRecord record;
   std::vector<std::string> lexeme_references;
   Location where;
+  AllowedKinds allowed = 0;
 };
+
+constexpr std::string_view kAllowDirective = "orzu-build: allow";
 
 class Parser {
  public:
@@ -163,7 +176,8 @@ class Parser {
     std::string_view content = input.content;
     if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
     section_ = nullptr;
-    Location where{&input.name, 0};
+    next_allowed_ = 0;
+    Location where{&input.name, 0, inputs_read_++};
     while (!content.empty()) {
       const std::size_t end = content.find('\n');
       std::string_view line = content.substr(0, end);
@@ -177,11 +191,18 @@ class Parser {
   DictionaryText finish() {
     resolve_abbreviation_sources();
     resolve_definitions();
+    // The references are checked after the reading: put their warnings in
+    // their places among the others.
+    std::stable_sort(warnings_.list.begin(), warnings_.list.end(),
+                     [](const TextWarning& a, const TextWarning& b) {
+                       return std::tie(a.input, a.line) < std::tie(b.input, b.line);
+                     });
     if (!problems_.empty()) throw TextFormatError(problems_.take());
     return std::move(dictionary_);
   }
 
   ProblemList& problems() { return problems_; }
+  TextWarnings& warnings() { return warnings_; }
 
  private:
   void read_line(std::string_view line, const Location& where) {
@@ -190,7 +211,14 @@ class Parser {
       return;
     }
     line = trim(line);
-    if (line.empty() || line.front() == '#') return;
+    if (line.empty()) return;
+    if (line.front() == '#') {
+      read_comment(trim(line.substr(1)), where);
+      return;
+    }
+    // An "allow" comment covers the next record line only.
+    allowed_ = next_allowed_;
+    next_allowed_ = 0;
     if (line.front() == '[') {
       read_section_header(line, where);
       return;
@@ -219,6 +247,37 @@ class Parser {
       case Section::none:
         return;
     }
+  }
+
+  // "orzu-build: allow KIND, KIND": the next record may have these warnings.
+  void read_comment(std::string_view comment, const Location& where) {
+    if (comment.substr(0, kAllowDirective.size()) != kAllowDirective) return;
+    for (std::string_view name : split_list(comment.substr(kAllowDirective.size()))) {
+      const auto kind = warning_kind_from_name(name);
+      if (!kind) {
+        std::string known;
+        for (std::size_t k = 0; k < kWarningKindCount; ++k) {
+          known +=
+              (k == 0 ? "" : ", ") + std::string(warning_kind_name(static_cast<WarningKind>(k)));
+        }
+        problems_.add(
+            where, "unknown warning '" + std::string(name) + "' to allow; the kinds are " + known);
+        continue;
+      }
+      next_allowed_ |= bit_of(*kind);
+    }
+  }
+
+  void warn(WarningKind kind, AllowedKinds allowed, const Location& where,
+            const std::string& what) {
+    if ((allowed & bit_of(kind)) != 0) {
+      ++warnings_.allowed;
+      return;
+    }
+    warnings_.add(TextWarning{
+        kind,
+        where.prefix() + "warning: " + what + " [" + std::string(warning_kind_name(kind)) + "]",
+        where.input, where.line});
   }
 
   void read_section_header(std::string_view line, const Location& where) {
@@ -307,14 +366,34 @@ class Parser {
       problems_.add(where, "lexeme " + std::to_string(*id) + " has no forms");
       return;
     }
+    const std::string name = "lexeme " + std::to_string(*id);
+    std::unordered_map<std::string, std::string_view> written_as;  // inflection_dia -> form
     for (std::string_view written : split_list(fields[2])) {
       if (written.empty()) {
         problems_.add(where, "empty form in the list of forms");
         return;
       }
-      lexeme.forms.push_back(make_form(written));
+      FormRecord form = make_form(written);
+      const auto [earlier, first] = written_as.emplace(form.inflection_dia, written);
+      if (!first) {
+        warn(WarningKind::duplicate_form, allowed_, where,
+             "form '" + std::string(written) + "' of " + name + " is the same row as '" +
+                 std::string(earlier->second) +
+                 "' (after case and cedilla/comma-below normalisation); the repeat is dropped");
+        continue;
+      }
+      if (const auto character = unmatchable_character(form.inflection_dia)) {
+        warn(WarningKind::unmatchable_form, allowed_, where,
+             "form '" + std::string(written) + "' of " + name + " holds " + *character +
+                 ", which a look-up never sends: only an explicit engine query can reach it");
+      }
+      lexeme.forms.push_back(std::move(form));
     }
-    if (!first_definition(lexeme_lines_, *id, "lexeme " + std::to_string(*id), where)) return;
+    if (!written_as.contains(canonical_word(lexeme.headword))) {
+      warn(WarningKind::headword_not_a_form, allowed_, where,
+           "headword '" + lexeme.headword + "' of " + name + " is not among its forms");
+    }
+    if (!first_definition(lexeme_lines_, *id, name, where)) return;
     lexemes_by_headword_[lexeme.headword].push_back(*id);
     dictionary_.lexemes.push_back(std::move(lexeme));
   }
@@ -329,7 +408,12 @@ class Parser {
     if (!first_definition(definition_lines_, *id, "definition " + std::to_string(*id), where)) {
       return;
     }
-    PendingDefinition pending{{*id, std::string(fields[4]), *source, *user, {}}, {}, where};
+    PendingDefinition pending{
+        {*id, std::string(fields[4]), *source, *user, {}}, {}, where, allowed_};
+    for (const std::string& problem : unbalanced_markup(pending.record.body)) {
+      warn(WarningKind::unbalanced_markup, allowed_, where,
+           "the body of definition " + std::to_string(*id) + " has " + problem);
+    }
     for (std::string_view reference : split_list(fields[3])) {
       if (reference.empty()) {
         problems_.add(where, "empty entry in the list of lexemes");
@@ -381,6 +465,17 @@ class Parser {
         problems_.add(pending.where, "unknown source " + std::to_string(record.source_id));
         ok = false;
       }
+      if (source_lines_.contains(record.source_id)) {
+        for (const std::string& abbreviation : marked_abbreviations(record.body)) {
+          if (abbreviation_lines_.contains(std::make_pair(record.source_id, abbreviation))) {
+            continue;
+          }
+          warn(WarningKind::unlisted_abbreviation, pending.allowed, pending.where,
+               "definition " + std::to_string(record.id) + " marks '#" + abbreviation +
+                   "#', which source " + std::to_string(record.source_id) +
+                   " does not list: it cannot expand");
+        }
+      }
       if (!user_lines_.contains(record.user_id)) {
         problems_.add(pending.where, "unknown user " + std::to_string(record.user_id));
         ok = false;
@@ -405,6 +500,10 @@ class Parser {
 
   DictionaryText dictionary_;
   ProblemList problems_;
+  TextWarnings warnings_;
+  std::size_t inputs_read_ = 0;
+  AllowedKinds allowed_ = 0;       // for the record line being read
+  AllowedKinds next_allowed_ = 0;  // from "allow" comments, for the next record
   const SectionFormat* section_ = nullptr;
   std::map<int32_t, std::size_t> source_lines_;
   std::map<int64_t, std::size_t> user_lines_;
@@ -430,13 +529,22 @@ std::string join_lines(const std::vector<std::string>& messages) {
 TextFormatError::TextFormatError(std::vector<std::string> messages)
     : std::runtime_error(join_lines(messages)), messages_(std::move(messages)) {}
 
-DictionaryText parse_dictionary_text(std::span<const TextInput> inputs) {
+DictionaryText parse_dictionary_text(std::span<const TextInput> inputs, TextWarnings* warnings) {
   Parser parser;
+  const auto hand_over_warnings = [&] {
+    if (warnings != nullptr) *warnings = std::move(parser.warnings());
+  };
   try {
     for (const TextInput& input : inputs) parser.read(input);
-    return parser.finish();
+    DictionaryText dictionary = parser.finish();
+    hand_over_warnings();
+    return dictionary;
   } catch (const ProblemList::Full&) {
+    hand_over_warnings();
     throw TextFormatError(parser.problems().take());
+  } catch (const TextFormatError&) {
+    hand_over_warnings();
+    throw;
   }
 }
 

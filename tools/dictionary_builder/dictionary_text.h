@@ -23,8 +23,11 @@
 //
 // parse_dictionary_text reads every input and either returns the whole
 // dictionary or throws TextFormatError with every problem found (up to a
-// limit), each as "file:line: what is wrong". Pure apart from
-// read_dictionary_file, which reads a file; safe on any thread.
+// limit), each as "file:line: what is wrong". Besides the errors it finds
+// what the builder accepts but a maintainer should look at, the warnings of
+// text_warnings.h; of these it repairs only duplicate forms, which it drops.
+// Pure apart from read_dictionary_file, which reads a file; safe on any
+// thread.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "tools/dictionary_builder/dictionary_records.h"
+#include "tools/dictionary_builder/text_warnings.h"
 
 namespace orzu::builder {
 
@@ -67,7 +71,10 @@ class TextFormatError : public std::runtime_error {
 // reading stopped.
 inline constexpr std::size_t kMaxReportedProblems = 50;
 
-DictionaryText parse_dictionary_text(std::span<const TextInput> inputs);
+// The warnings are added to `warnings` when it is given (also when the
+// errors are thrown, as far as the reading got).
+DictionaryText parse_dictionary_text(std::span<const TextInput> inputs,
+                                     TextWarnings* warnings = nullptr);
 
 // Reads a file whole, named in messages as given. Throws TextFormatError
 // ("NAME: cannot read: REASON") when it cannot be read.

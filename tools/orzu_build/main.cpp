@@ -3,11 +3,13 @@
 //   orzu-build [options] -o OUTPUT INPUT...
 //
 // Exit status: 0 when the database was written (or, with --check, the text is
-// well formed), 1 when the input has errors or the build failed, 2 for a
-// usage error. Errors go to standard error, one per line, as
-// "file:line: what is wrong".
+// well formed), 1 when the input has errors, or warnings under
+// --warnings-as-errors, or the build failed, 2 for a usage error. Errors go
+// to standard error, one per line, as "file:line: what is wrong", warnings
+// as "file:line: warning: what [kind]".
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -35,7 +37,11 @@ struct CommandLine {
   bool vacuum = false;
   bool check_only = false;
   bool quiet = false;
+  bool warnings_as_errors = false;
 };
+
+// At most this many warnings are listed; the summary counts them all.
+constexpr std::size_t kMaxListedWarnings = 50;
 
 constexpr const char* kDescription =
     "Builds a Velmora ORZU dictionary database from its text form.\n\n"
@@ -45,20 +51,39 @@ constexpr const char* kDescription =
     "(defindex) and the trigram index (lexem_trigram) itself. The output is\n"
     "written under the name OUTPUT.partial and renamed to OUTPUT only when it is\n"
     "complete, so a failed run never leaves a half-written database.\n\n"
-    "Exit status: 0 done, 1 errors in the input or a failed build, 2 usage error.";
+    "Warnings (duplicate forms, which are dropped; forms no look-up can match;\n"
+    "headwords missing from their forms; unlisted abbreviations; unbalanced\n"
+    "markup) are listed as file:line: warning: and counted in the summary.\n\n"
+    "Exit status: 0 done, 1 errors in the input (or warnings, with\n"
+    "--warnings-as-errors) or a failed build, 2 usage error.";
 
-void print_build_counts(const std::string& output, const BuildCounts& counts) {
-  std::fprintf(stderr, "orzu-build: wrote %s: %s\n", output.c_str(), describe(counts).c_str());
+void print_build_counts(const std::string& output, const BuildCounts& counts,
+                        const TextWarnings& warnings) {
+  std::fprintf(stderr, "orzu-build: wrote %s: %s; %s\n", output.c_str(), describe(counts).c_str(),
+               describe(warnings).c_str());
 }
 
-void print_text_counts(const DictionaryText& dictionary) {
+void print_text_counts(const DictionaryText& dictionary, const TextWarnings& warnings) {
   std::size_t forms = 0;
   for (const LexemeRecord& lexeme : dictionary.lexemes) forms += lexeme.forms.size();
   std::fprintf(stderr,
                "orzu-build: the text is well formed: %zu sources, %zu users, %zu abbreviations, "
-               "%zu lexemes (%zu forms), %zu definitions\n",
+               "%zu lexemes (%zu forms), %zu definitions; %s\n",
                dictionary.sources.size(), dictionary.users.size(), dictionary.abbreviations.size(),
-               dictionary.lexemes.size(), forms, dictionary.definitions.size());
+               dictionary.lexemes.size(), forms, dictionary.definitions.size(),
+               describe(warnings).c_str());
+}
+
+// Lists the first warnings; the summary gives the counts of all.
+void print_warnings(const TextWarnings& warnings) {
+  const std::size_t listed = std::min(warnings.list.size(), kMaxListedWarnings);
+  for (std::size_t k = 0; k < listed; ++k) {
+    std::fprintf(stderr, "%s\n", warnings.list[k].message.c_str());
+  }
+  if (warnings.list.size() > listed) {
+    std::fprintf(stderr, "orzu-build: %zu more warnings not listed\n",
+                 warnings.list.size() - listed);
+  }
 }
 
 // Command-line words are taken as UTF-8.
@@ -68,6 +93,7 @@ std::filesystem::path path_from_utf8(const std::string& text) {
 
 int run(const CommandLine& command) {
   ProgressLine progress(!command.quiet);
+  TextWarnings warnings;
   try {
     std::vector<TextInput> inputs;
     for (const std::string& name : command.inputs) {
@@ -75,11 +101,22 @@ int run(const CommandLine& command) {
       inputs.push_back(read_dictionary_file(path_from_utf8(name)));
     }
     progress.update(BuildProgress{"checking the text", 0, 0});
-    DictionaryText dictionary = parse_dictionary_text(inputs);
+    DictionaryText dictionary = parse_dictionary_text(inputs, &warnings);
     inputs.clear();
+    if (!warnings.list.empty()) {
+      progress.finish();
+      print_warnings(warnings);
+    }
+    if (command.warnings_as_errors && warnings.total() > 0) {
+      std::fprintf(stderr,
+                   "orzu-build: %s, which --warnings-as-errors makes errors; nothing was "
+                   "written\n",
+                   describe(warnings).c_str());
+      return kExitFailed;
+    }
     if (command.check_only) {
       progress.finish();
-      if (!command.quiet) print_text_counts(dictionary);
+      if (!command.quiet) print_text_counts(dictionary, warnings);
       return kExitOk;
     }
     BuildOptions options;
@@ -89,10 +126,11 @@ int run(const CommandLine& command) {
     const BuildCounts counts =
         write_dictionary_file(std::move(dictionary), path_from_utf8(command.output), options);
     progress.finish();
-    if (!command.quiet) print_build_counts(command.output, counts);
+    if (!command.quiet) print_build_counts(command.output, counts, warnings);
     return kExitOk;
   } catch (const TextFormatError& error) {
     progress.finish();
+    print_warnings(warnings);
     for (const std::string& message : error.messages()) {
       std::fprintf(stderr, "%s\n", message.c_str());
     }
@@ -123,6 +161,8 @@ int main(int argc, char** argv) {
   app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");
   app.add_flag("--check", command.check_only, "Only read and check the text; write nothing");
   app.add_flag("-q,--quiet", command.quiet, "No progress line and no summary");
+  app.add_flag("--warnings-as-errors", command.warnings_as_errors,
+               "Treat warnings as errors: list them and write nothing");
   try {
     app.parse(argc, argv);
     if (!command.check_only && command.output.empty()) {

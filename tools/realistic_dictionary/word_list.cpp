@@ -16,14 +16,15 @@ void strip_line_end(std::string& line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
 }
 
-// The .dic file's stem of one entry: the text before an unescaped '/'.
-std::string stem_of_entry(const std::string& line) {
+// One line of the .dic file: the stem is the text before the first '/', the
+// flags the text after it; morphological fields, if any, follow a blank or a
+// tab and are dropped.
+DicEntry parse_dic_line(std::string line) {
+  const auto blank = line.find_first_of(" \t");
+  if (blank != std::string::npos) line.resize(blank);
   const auto slash = line.find('/');
-  std::string stem = slash == std::string::npos ? line : line.substr(0, slash);
-  // Morphological fields, if any, follow a blank or a tab.
-  const auto blank = stem.find_first_of(" \t");
-  if (blank != std::string::npos) stem.resize(blank);
-  return stem;
+  if (slash == std::string::npos) return DicEntry{std::move(line), {}};
+  return DicEntry{line.substr(0, slash), line.substr(slash + 1)};
 }
 
 std::string shell_quoted(const std::string& text) {
@@ -64,14 +65,14 @@ std::string run_unmunch(const WordListSource& source) {
 std::string cache_header(const WordListSource& source) {
   std::error_code error;
   const auto size = std::filesystem::file_size(source.dic, error);
-  return "# orzu word list v1: " + source.dic.string() + " " +
+  return "# orzu word list v2: " + source.dic.string() + " " +
          (error ? std::string("?") : std::to_string(size));
 }
 
 }  // namespace
 
-std::vector<std::string> read_dic_stems(std::istream& dic) {
-  std::vector<std::string> stems;
+std::vector<DicEntry> read_dic_entries(std::istream& dic) {
+  std::vector<DicEntry> entries;
   std::string line;
   bool first = true;
   while (std::getline(dic, line)) {
@@ -80,23 +81,36 @@ std::vector<std::string> read_dic_stems(std::istream& dic) {
       first = false;
       continue;
     }
-    std::string stem = stem_of_entry(line);
-    if (!stem.empty()) stems.push_back(std::move(stem));
+    DicEntry entry = parse_dic_line(std::move(line));
+    if (!entry.stem.empty()) entries.push_back(std::move(entry));
   }
+  return entries;
+}
+
+std::vector<std::string> read_dic_stems(std::istream& dic) {
+  std::vector<std::string> stems;
+  for (DicEntry& entry : read_dic_entries(dic)) stems.push_back(std::move(entry.stem));
   return stems;
 }
 
 WordList group_forms(const std::vector<std::string>& stems, std::istream& expanded) {
+  std::vector<DicEntry> entries;
+  entries.reserve(stems.size());
+  for (const std::string& stem : stems) entries.push_back(DicEntry{stem, {}});
+  return group_forms(entries, expanded);
+}
+
+WordList group_forms(const std::vector<DicEntry>& entries, std::istream& expanded) {
   WordList words;
-  words.reserve(stems.size());
+  words.reserve(entries.size());
   std::unordered_set<std::string> seen;  // forms of the current entry
   std::size_t next_stem = 0;
   std::string line;
   while (std::getline(expanded, line)) {
     strip_line_end(line);
     if (line.empty()) continue;
-    if (next_stem < stems.size() && line == stems[next_stem]) {
-      words.push_back(StemEntry{stems[next_stem], {line}});
+    if (next_stem < entries.size() && line == entries[next_stem].stem) {
+      words.push_back(StemEntry{entries[next_stem].stem, {line}, entries[next_stem].flags});
       seen.clear();
       seen.insert(line);
       ++next_stem;
@@ -111,6 +125,7 @@ void write_word_list(const WordList& words, const std::string& header, std::ostr
   out << header << '\n';
   for (const StemEntry& entry : words) {
     out << entry.stem;
+    if (!entry.flags.empty()) out << '/' << entry.flags;
     for (const std::string& form : entry.forms) out << '\t' << form;
     out << '\n';
   }
@@ -130,6 +145,12 @@ bool read_word_list(std::istream& in, const std::string& expected_header, WordLi
       std::string field =
           line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
       if (is_stem) {
+        // "stem/FLAGS": a stem never holds '/', which ends it in the .dic file.
+        const auto slash = field.find('/');
+        if (slash != std::string::npos) {
+          entry.flags = field.substr(slash + 1);
+          field.resize(slash);
+        }
         entry.stem = std::move(field);
         is_stem = false;
       } else {
@@ -153,9 +174,9 @@ WordList load_word_list(const WordListSource& source, const std::filesystem::pat
 
   std::ifstream dic(source.dic, std::ios::binary);
   if (!dic) throw std::runtime_error("cannot read " + source.dic.string());
-  const std::vector<std::string> stems = read_dic_stems(dic);
+  const std::vector<DicEntry> entries = read_dic_entries(dic);
   std::istringstream expanded(run_unmunch(source));
-  words = group_forms(stems, expanded);
+  words = group_forms(entries, expanded);
 
   if (!cache.empty()) {
     std::filesystem::create_directories(cache.parent_path());

@@ -9,9 +9,10 @@
 // no consequence here.
 //
 // Expansion takes a second and its output is 45 MB, so load_word_list()
-// keeps the grouped list in a cache file (one entry per line: the stem, then
-// its distinct forms, separated by tabs, under a header naming the .dic file
-// and its size) and reuses it while the header still matches.
+// keeps the grouped list in a cache file (one entry per line: the stem and
+// its flags as in the .dic file, then its distinct forms, separated by tabs,
+// under a header naming the .dic file and its size) and reuses it while the
+// header still matches.
 //
 // Every function throws std::runtime_error with a readable message when a
 // file cannot be read or written or `unmunch` cannot run. Not thread-safe
@@ -29,16 +30,28 @@ namespace orzu::realistic {
 struct StemEntry {
   std::string stem;                // as written in the .dic file, flags removed
   std::vector<std::string> forms;  // distinct, in unmunch order, the stem first
+  std::string flags = {};          // the entry's affix flags, "" when it has none
+};
+
+// One line of a .dic file.
+struct DicEntry {
+  std::string stem;
+  std::string flags;
 };
 
 using WordList = std::vector<StemEntry>;
 
-// The stems of a .dic file: its first line is the entry count, every further
-// non-empty line is "stem" or "stem/FLAGS".
+// The entries of a .dic file: its first line is the entry count, every
+// further non-empty line is "stem" or "stem/FLAGS", perhaps followed by
+// morphological fields after a blank or a tab.
+std::vector<DicEntry> read_dic_entries(std::istream& dic);
+// The same without the flags.
 std::vector<std::string> read_dic_stems(std::istream& dic);
 
 // Cuts unmunch's output into one entry per stem (see the header comment).
-// Forms before the first stem are dropped.
+// Forms before the first stem are dropped. Each entry takes the flags of its
+// .dic line; the overload on bare stems leaves them empty.
+WordList group_forms(const std::vector<DicEntry>& entries, std::istream& expanded);
 WordList group_forms(const std::vector<std::string>& stems, std::istream& expanded);
 
 struct WordListSource {

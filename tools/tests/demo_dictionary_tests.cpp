@@ -79,6 +79,13 @@ TEST_F(DemoDictionary, HasTheSizeOfASmallRealDictionary) {
             "0");
 }
 
+TEST_F(DemoDictionary, BuildsWithoutWarningsApartFromTheIntendedUnlistedAbbreviations) {
+  const std::vector<TextInput> inputs = {read_dictionary_file(ORZU_DEMO_DICTIONARY_TEXT)};
+  TextWarnings warnings;
+  parse_dictionary_text(inputs, &warnings);
+  EXPECT_EQ(describe(warnings), "no warnings, 3 allowed");
+}
+
 TEST_F(DemoDictionary, HasTheHeadwordCasesOfTheExactLookup) {
   // 'casă', 'casa' and 'case' are forms of one lexeme; 'casa' is also the
   // form without diacritics of 'casă' (the retry of "original_all").

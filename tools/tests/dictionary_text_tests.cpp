@@ -146,6 +146,130 @@ TEST(DictionaryText, StopsAfterTheLimitOfProblems) {
   EXPECT_EQ(problems.back(), "too many problems; stopped reading");
 }
 
+// The warnings of one text, as listed, and the dictionary read.
+struct Warned {
+  std::vector<std::string> messages;
+  TextWarnings warnings;
+  DictionaryText dictionary;
+};
+
+Warned warnings_of(const std::string& text) {
+  Warned result;
+  const std::vector<TextInput> inputs = {{"d.txt", text}};
+  result.dictionary = parse_dictionary_text(inputs, &result.warnings);
+  for (const TextWarning& warning : result.warnings.list) {
+    result.messages.push_back(warning.message);
+  }
+  return result;
+}
+
+constexpr const char* kWarningHeader =
+    "[sources]\n"               // line 1
+    "1 | DVR | Velmora\n"       // line 2
+    "[users]\n"                 // line 3
+    "1 | ana\n"                 // line 4
+    "[abbreviations]\n"         // line 5
+    "1 | s. f. | substantiv\n"  // line 6
+    "[lexemes]\n"               // line 7
+    "1 | casă | casă, case\n";  // line 8; the case's own text starts at line 9
+
+TEST(DictionaryText, WarnsAtTheLineOfEachFindingAndCountsEachKind) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> messages;
+    WarningKind kind;
+  };
+  const Case cases[] = {
+      {"2 | masă | masă, Masă, MASĂ, mese",
+       {"d.txt:9: warning: form 'Masă' of lexeme 2 is the same row as 'masă' (after case and "
+        "cedilla/comma-below normalisation); the repeat is dropped [duplicate-form]",
+        "d.txt:9: warning: form 'MASĂ' of lexeme 2 is the same row as 'masă' (after case and "
+        "cedilla/comma-below normalisation); the repeat is dropped [duplicate-form]"},
+       WarningKind::duplicate_form},
+      {"2 | țară | țară, ţară",
+       {"d.txt:9: warning: form 'ţară' of lexeme 2 is the same row as 'țară' (after case and "
+        "cedilla/comma-below normalisation); the repeat is dropped [duplicate-form]"},
+       WarningKind::duplicate_form},
+      {"2 | de-a | de-a, dea",
+       {"d.txt:9: warning: form 'de-a' of lexeme 2 holds a hyphen, which a look-up never sends: "
+        "only an explicit engine query can reach it [unmatchable-form]"},
+       WarningKind::unmatchable_form},
+      {"2 | a fi | a fi, fi",
+       {"d.txt:9: warning: form 'a fi' of lexeme 2 holds a blank, which a look-up never sends: "
+        "only an explicit engine query can reach it [unmatchable-form]"},
+       WarningKind::unmatchable_form},
+      {"2 | masă | mese, mesele",
+       {"d.txt:9: warning: headword 'masă' of lexeme 2 is not among its forms "
+        "[headword-not-a-form]"},
+       WarningKind::headword_not_a_form},
+      {"[definitions]\n5 | 1 | 1 | casă | @CASĂ@ #s. f.# #pop.# vorbă #pop.#",
+       {"d.txt:10: warning: definition 5 marks '#pop.#', which source 1 does not list: it cannot "
+        "expand [unlisted-abbreviation]"},
+       WarningKind::unlisted_abbreviation},
+      {"[definitions]\n5 | 1 | 1 | casă | @CASĂ #s. f.# $a$ b%",
+       {"d.txt:10: warning: the body of definition 5 has an odd number of '@' "
+        "[unbalanced-markup]",
+        "d.txt:10: warning: the body of definition 5 has an odd number of '%' "
+        "[unbalanced-markup]"},
+       WarningKind::unbalanced_markup},
+      {"[definitions]\n5 | 1 | 1 | casă | casă # m^{3",
+       {"d.txt:10: warning: the body of definition 5 has a '#' without a partner on its line "
+        "[unbalanced-markup]",
+        "d.txt:10: warning: the body of definition 5 has '^{' without its '}' "
+        "[unbalanced-markup]"},
+       WarningKind::unbalanced_markup},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Warned warned = warnings_of(kWarningHeader + std::string(c.text));
+    EXPECT_EQ(warned.messages, c.messages);
+    EXPECT_GE(warned.warnings.counts[static_cast<std::size_t>(c.kind)], 1u);
+    EXPECT_EQ(warned.warnings.total(), c.messages.size());
+  }
+}
+
+TEST(DictionaryText, DropsDuplicateFormsAndKeepsEverythingElseItWarnsAbout) {
+  const Warned warned = warnings_of(std::string(kWarningHeader) +
+                                    "2 | Masă | Masă, masă, mese, de-a\n"
+                                    "[definitions]\n"
+                                    "5 | 1 | 1 | 2 | $masă #pop.#\n");
+  ASSERT_EQ(warned.dictionary.lexemes.size(), 2u);
+  std::vector<std::string> forms;
+  for (const FormRecord& form : warned.dictionary.lexemes[1].forms) {
+    forms.push_back(form.inflection_dia);
+  }
+  EXPECT_THAT(forms, ElementsAre("masă", "mese", "de-a"));
+  EXPECT_EQ(warned.dictionary.lexemes[1].headword, "Masă");
+  EXPECT_EQ(warned.dictionary.definitions.at(0).body, "$masă #pop.#");
+  EXPECT_EQ(describe(warned.warnings),
+            "4 warnings (1 duplicate form, 1 unmatchable form, 1 unlisted abbreviation, "
+            "1 body with unbalanced markup)");
+}
+
+TEST(DictionaryText, AnAllowCommentSilencesTheNamedKindsForTheNextRecordOnly) {
+  const Warned warned = warnings_of(std::string(kWarningHeader) +
+                                    "#  orzu-build: allow duplicate-form, unmatchable-form\n"
+                                    "2 | masă | masă, Masă, mese-le\n"
+                                    "3 | vas | vas, Vas\n"
+                                    "[definitions]\n"
+                                    "# orzu-build: allow unlisted-abbreviation\n"
+                                    "\n"
+                                    "5 | 1 | 1 | casă | @CASĂ@ #pop.#\n"
+                                    "6 | 1 | 1 | casă | @CASĂ@ #pop.#\n");
+  EXPECT_EQ(warned.warnings.allowed, 3u);
+  EXPECT_THAT(warned.messages,
+              ElementsAre(::testing::StartsWith("d.txt:11: warning: form 'Vas'"),
+                          ::testing::StartsWith("d.txt:16: warning: definition 6 marks")));
+  EXPECT_EQ(describe(warned.warnings),
+            "2 warnings (1 duplicate form, 1 unlisted abbreviation), 3 allowed");
+  EXPECT_EQ(describe(TextWarnings{}), "no warnings");
+
+  EXPECT_THAT(problems_of(std::string(kWarningHeader) + "# orzu-build: allow typo\n"),
+              ElementsAre("d.txt:9: unknown warning 'typo' to allow; the kinds are "
+                          "duplicate-form, unmatchable-form, headword-not-a-form, "
+                          "unlisted-abbreviation, unbalanced-markup"));
+}
+
 TEST(DictionaryText, ReportsAFileThatCannotBeRead) {
   test::ScratchPath missing;
   try {

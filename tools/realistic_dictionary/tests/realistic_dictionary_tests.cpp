@@ -26,6 +26,17 @@ namespace fs = std::filesystem;
 TEST(WordList, ReadsTheStemsOfADicFile) {
   std::istringstream dic("4\ncasă/FG\nmasă\n\nADN/i po:noun\nŞcoală/X\n");
   EXPECT_EQ(read_dic_stems(dic), (std::vector<std::string>{"casă", "masă", "ADN", "Şcoală"}));
+
+  std::istringstream again("2\nlupt/KN\nveste\n");
+  const std::vector<DicEntry> entries = read_dic_entries(again);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].flags, "KN");
+  EXPECT_EQ(entries[1].flags, "");
+  std::istringstream expanded("lupt\nlupta\nveste\n");
+  const WordList words = group_forms(entries, expanded);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].flags, "KN");
+  EXPECT_EQ(words[0].forms, (std::vector<std::string>{"lupt", "lupta"}));
 }
 
 TEST(WordList, GroupsExpandedFormsByStem) {
@@ -74,13 +85,15 @@ TEST(WordList, GroupsExpandedFormsByStem) {
 }
 
 TEST(WordList, CacheRoundTripsAndRejectsAnotherHeader) {
-  const WordList words = {{"casă", {"casă", "case"}}, {"ADN", {"ADN", "ADN-ul"}}};
+  const WordList words = {{"casă", {"casă", "case"}, "AF"}, {"ADN", {"ADN", "ADN-ul"}}};
   std::stringstream file;
   write_word_list(words, "# header A", file);
   WordList read;
   ASSERT_TRUE(read_word_list(file, "# header A", read));
   ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].flags, "AF");
   EXPECT_EQ(read[1].stem, "ADN");
+  EXPECT_EQ(read[1].flags, "");
   EXPECT_EQ(read[1].forms, (std::vector<std::string>{"ADN", "ADN-ul"}));
 
   std::stringstream again;

@@ -1,0 +1,111 @@
+// orzu-thesaurus: writes the dictionary text of the Romanian thesaurus of
+// mythes-ro, with the inflected forms of hunspell-ro, for orzu-build.
+//
+//   orzu-thesaurus -o sinonime.orzu.txt [--thesaurus FILE] [--dic FILE] ...
+//
+// The summary of the clean-up goes to standard error. Exit status: 0 done,
+// 1 an input could not be read or the output written, 2 a usage error.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/realistic_dictionary/word_list.h"
+#include "tools/thesaurus/thesaurus_dictionary.h"
+#include "tools/thesaurus/thesaurus_file.h"
+
+#ifndef ORZU_WORD_LIST_CACHE
+#define ORZU_WORD_LIST_CACHE ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct CommandLine {
+  std::string output;
+  std::string thesaurus = "/usr/share/mythes/th_ro_RO_v2.dat";
+  fs::path dic = "/usr/share/hunspell/ro_RO.dic";
+  fs::path aff = "/usr/share/hunspell/ro_RO.aff";
+  fs::path word_list_cache = ORZU_WORD_LIST_CACHE;
+  std::string unmunch = "unmunch";
+  bool quiet = false;
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int run(const CommandLine& command) {
+  const auto start = Clock::now();
+  const orzu::thesaurus::Thesaurus thesaurus = orzu::thesaurus::read_thesaurus(
+      orzu::thesaurus::read_whole_file(command.thesaurus), command.thesaurus);
+  const orzu::realistic::WordList words = orzu::realistic::load_word_list(
+      {command.dic, command.aff, command.unmunch}, command.word_list_cache);
+  const orzu::thesaurus::ConvertedDictionary dictionary =
+      orzu::thesaurus::convert_thesaurus(thesaurus, words);
+
+  // Written under a temporary name and renamed once complete.
+  const fs::path output = command.output;
+  fs::path partial = output;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (out) orzu::thesaurus::write_dictionary_text(dictionary, out);
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(partial, ignored);
+      std::fprintf(stderr, "orzu-thesaurus: cannot write %s\n", partial.c_str());
+      return 1;
+    }
+  }
+  fs::rename(partial, output);
+  if (!command.quiet) {
+    std::fprintf(stderr, "orzu-thesaurus: %s from %s and %s\n%sin %.1f s\n", command.output.c_str(),
+                 command.thesaurus.c_str(), command.dic.c_str(),
+                 orzu::thesaurus::describe(dictionary.counts).c_str(), seconds_since(start));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command;
+  CLI::App app(
+      "Writes the Romanian thesaurus of mythes-ro as a Velmora ORZU dictionary text (one source, "
+      "\"Dicționar de sinonime\"), each headword with its inflected forms from hunspell-ro "
+      "(expanded with unmunch), for orzu-build. The data is GPL-2+: never commit the output.",
+      "orzu-thesaurus");
+  app.allow_windows_style_options(false);
+  app.add_option("-o,--output", command.output, "the dictionary text to write")
+      ->required()
+      ->type_name("FILE");
+  app.add_option("--thesaurus", command.thesaurus, "the mythes .dat file")->capture_default_str();
+  app.add_option("--dic", command.dic, "hunspell .dic file")->capture_default_str();
+  app.add_option("--aff", command.aff, "hunspell .aff file")->capture_default_str();
+  app.add_option("--word-list-cache", command.word_list_cache,
+                 "where the expanded word list is kept between runs (empty: no cache)")
+      ->capture_default_str();
+  app.add_option("--unmunch", command.unmunch, "the unmunch program")->capture_default_str();
+  app.add_flag("-q,--quiet", command.quiet, "no summary");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return 2;
+  }
+  try {
+    return run(command);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "orzu-thesaurus: %s\n", error.what());
+    return 1;
+  }
+}
