@@ -8,11 +8,11 @@ namespace orzu::bench {
 namespace {
 
 velmoraorzu_argument text_argument(const std::string& text) {
-  return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, text.c_str()};
+  return {VELMORAORZU_ARGUMENT_TEXT, 0, 0, text.c_str(), 0};
 }
 
 velmoraorzu_argument bool_argument(bool value) {
-  return {VELMORAORZU_ARGUMENT_BOOL, 0, value ? 1 : 0, nullptr};
+  return {VELMORAORZU_ARGUMENT_BOOL, 0, value ? 1 : 0, nullptr, 0};
 }
 
 std::string invoke(velmoraorzu_object* object, int32_t dispid,

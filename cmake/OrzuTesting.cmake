@@ -6,6 +6,9 @@
 #
 # The test runs from its build directory. In a Windows build it runs under
 # Wine through CMAKE_CROSSCOMPILING_EMULATOR.
+#
+# Included only when ORZU_BUILD_TESTS is on: a build without tests never
+# reads the GoogleTest sources, so it needs no googletest package.
 
 set(ORZU_GOOGLETEST_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 if(NOT EXISTS "${ORZU_GOOGLETEST_DIR}/CMakeLists.txt")

@@ -1,38 +1,58 @@
 // The C interface of libvelmoraorzu.so: a thin shell that decodes the C
 // arguments, calls the requests layer and translates. The one place that
-// turns an internal failure into a status is guarded_call; no exception
+// turns an internal failure into a status is guarded_answer; no exception
 // leaves an exported function.
 #include <velmoraorzu/velmoraorzu.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "front/library_location.h"
+#include "front/member_options.h"
 #include "front/velmoraorzu_raw.h"
 #include "requests/members.h"
 #include "requests/requests.h"
+#include "text/utf16.h"
+
+#ifndef VELMORAORZU_VERSION_TEXT
+#error "the build passes the project's version as VELMORAORZU_VERSION_TEXT"
+#endif
 
 struct velmoraorzu_object {
+  explicit velmoraorzu_object(orzu::DatabasePathProvider path) : database(std::move(path)) {}
+
   std::atomic<uint32_t> references{1};
-  orzu::DatabaseState database{orzu::front::library_database_path};
+  orzu::DatabaseState database;
+};
+
+// Immutable once made: texts handed out point into it.
+struct velmoraorzu_answer {
+  orzu::Answer answer;
 };
 
 namespace {
 
-// The public numbers are the member table's.
+// The public numbers are the member table's and the answer's.
 static_assert(VELMORAORZU_DISPID_SEARCH == orzu::kSearchDispId &&
               VELMORAORZU_DISPID_GET_DICTIONARIES == orzu::kGetDictionariesDispId &&
               VELMORAORZU_DISPID_UNKNOWN == orzu::kUnknownDispId);
 static_assert(VELMORAORZU_DISPATCH_METHOD == orzu::kDispatchMethod &&
               VELMORAORZU_DISPATCH_PROPERTYGET == orzu::kDispatchPropertyGet &&
               VELMORAORZU_DISPATCH_PROPERTYPUT == orzu::kDispatchPropertyPut);
+static_assert(VELMORAORZU_OUTCOME_FOUND == static_cast<int>(orzu::Outcome::found) &&
+              VELMORAORZU_OUTCOME_NOTHING_FOUND == static_cast<int>(orzu::Outcome::nothing_found) &&
+              VELMORAORZU_OUTCOME_NO_TEXT == static_cast<int>(orzu::Outcome::no_text) &&
+              VELMORAORZU_OUTCOME_DATABASE_UNAVAILABLE ==
+                  static_cast<int>(orzu::Outcome::database_unavailable));
 
 using MemberBody = orzu::Answer (*)(orzu::DatabaseState&, orzu::Arguments);
 
@@ -46,6 +66,9 @@ orzu::Argument to_argument(const velmoraorzu_argument& argument) {
       return orzu::Argument::boolean(argument.bool_value != 0);
     case VELMORAORZU_ARGUMENT_TEXT:
       return orzu::Argument::text(argument.text != nullptr ? argument.text : "");
+    case VELMORAORZU_ARGUMENT_TEXT_WITH_LENGTH:
+      if (argument.text == nullptr) return orzu::Argument::text("");
+      return orzu::Argument::text(std::string(argument.text, argument.text_length));
     default:
       return orzu::Argument::other({});  // converts to nothing: the default
   }
@@ -79,16 +102,17 @@ void fill_exception(velmoraorzu_exception_info* exception) {
   exception->description = VELMORAORZU_EXCEPTION_DESCRIPTION;
 }
 
-velmoraorzu_status guarded_call(MemberBody body, std::size_t positions, velmoraorzu_object* object,
-                                const velmoraorzu_argument* arguments, uint32_t argument_count,
-                                char** answer, size_t* answer_length,
-                                velmoraorzu_exception_info* exception) noexcept {
+// Runs a member and hands its answer to deliver, which may allocate. Either
+// failing is the member's internal failure.
+template <typename Deliver>
+velmoraorzu_status guarded_answer(MemberBody body, std::size_t positions,
+                                  velmoraorzu_object* object, const velmoraorzu_argument* arguments,
+                                  uint32_t argument_count, velmoraorzu_exception_info* exception,
+                                  Deliver&& deliver) noexcept {
   try {
     const std::vector<orzu::Argument> converted =
         to_arguments(arguments, argument_count, positions);
-    const orzu::Answer result = body(object->database, converted);
-    if (answer != nullptr) *answer = copy_text(result.text);
-    if (answer_length != nullptr) *answer_length = result.text.size();
+    deliver(body(object->database, converted));
     return VELMORAORZU_S_OK;
   } catch (...) {
     // The text of the failure is not passed on: hosts get the fixed texts.
@@ -97,13 +121,77 @@ velmoraorzu_status guarded_call(MemberBody body, std::size_t positions, velmorao
   }
 }
 
+velmoraorzu_status text_call(MemberBody body, std::size_t positions, velmoraorzu_object* object,
+                             const velmoraorzu_argument* arguments, uint32_t argument_count,
+                             char** answer, size_t* answer_length,
+                             velmoraorzu_exception_info* exception) noexcept {
+  return guarded_answer(body, positions, object, arguments, argument_count, exception,
+                        [&](orzu::Answer&& result) {
+                          if (answer != nullptr) *answer = copy_text(result.text);
+                          if (answer_length != nullptr) *answer_length = result.text.size();
+                        });
+}
+
+velmoraorzu_status answer_call(MemberBody body, std::size_t positions, velmoraorzu_object* object,
+                               const velmoraorzu_argument* arguments, uint32_t argument_count,
+                               velmoraorzu_answer** answer,
+                               velmoraorzu_exception_info* exception) noexcept {
+  return guarded_answer(
+      body, positions, object, arguments, argument_count, exception,
+      [&](orzu::Answer&& result) { *answer = new velmoraorzu_answer{std::move(result)}; });
+}
+
+// What velmoraorzu_call checks before it runs a member; S_OK to go on.
+velmoraorzu_status check_call(velmoraorzu_object* object, const velmoraorzu_argument* arguments,
+                              uint32_t argument_count, velmoraorzu_answer** answer) {
+  if (answer != nullptr) *answer = nullptr;
+  if (object == nullptr || answer == nullptr) return VELMORAORZU_E_POINTER;
+  if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
+  return VELMORAORZU_S_OK;
+}
+
+velmoraorzu_object* new_object(orzu::DatabasePathProvider path) noexcept {
+  try {
+    return new velmoraorzu_object(std::move(path));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const char* with_length(const std::string& text, size_t* length) {
+  if (length != nullptr) *length = text.size();
+  return text.c_str();
+}
+
+const char* no_text(size_t* length) {
+  if (length != nullptr) *length = 0;
+  return nullptr;
+}
+
+const orzu::front::MemberOption* option_at(int32_t dispid, uint32_t index) noexcept {
+  try {
+    const std::vector<orzu::front::MemberOption>* options = orzu::front::member_options(dispid);
+    if (options == nullptr || index >= options->size()) return nullptr;
+    return &(*options)[index];
+  } catch (...) {
+    return nullptr;  // the table could not be built: memory exhausted
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
+const char* velmoraorzu_version(void) { return VELMORAORZU_VERSION_TEXT; }
+
 velmoraorzu_object* velmoraorzu_create(void) {
+  return new_object(orzu::front::library_database_path);
+}
+
+velmoraorzu_object* velmoraorzu_create_with_database(const char* database_path) {
+  if (database_path == nullptr) return velmoraorzu_create();
   try {
-    return new velmoraorzu_object();
+    return new_object([path = orzu::utf8_to_utf16(database_path)] { return path; });
   } catch (...) {
     return nullptr;
   }
@@ -132,6 +220,91 @@ velmoraorzu_status velmoraorzu_get_ids_of_names(velmoraorzu_object* /*object*/,
   return known ? VELMORAORZU_S_OK : VELMORAORZU_DISP_E_UNKNOWNNAME;
 }
 
+velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
+                                    const velmoraorzu_argument* arguments, uint32_t argument_count,
+                                    velmoraorzu_answer** answer,
+                                    velmoraorzu_exception_info* exception) {
+  const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
+  if (checked != VELMORAORZU_S_OK) return checked;
+  const orzu::Member* member = orzu::invoked_member(dispid, VELMORAORZU_DISPATCH_METHOD);
+  if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
+  return answer_call(member->run, member->positions, object, arguments, argument_count, answer,
+                     exception);
+}
+
+velmoraorzu_status velmoraorzu_call_search_raw(velmoraorzu_object* object,
+                                               const velmoraorzu_argument* arguments,
+                                               uint32_t argument_count, velmoraorzu_answer** answer,
+                                               velmoraorzu_exception_info* exception) {
+  const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
+  if (checked != VELMORAORZU_S_OK) return checked;
+  return answer_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
+                     argument_count, answer, exception);
+}
+
+int32_t velmoraorzu_answer_outcome(const velmoraorzu_answer* answer) {
+  if (answer == nullptr) return -1;
+  return static_cast<int32_t>(answer->answer.outcome);
+}
+
+const char* velmoraorzu_answer_text(const velmoraorzu_answer* answer, size_t* length) {
+  if (answer == nullptr) return no_text(length);
+  return with_length(answer->answer.text, length);
+}
+
+size_t velmoraorzu_answer_item_count(const velmoraorzu_answer* answer) {
+  if (answer == nullptr) return 0;
+  return answer->answer.definitions.size() + answer->answer.sources.size();
+}
+
+const char* velmoraorzu_answer_item_text(const velmoraorzu_answer* answer, size_t index,
+                                         int32_t field, size_t* length) {
+  if (answer == nullptr) return no_text(length);
+  const orzu::DefinitionResults& definitions = answer->answer.definitions;
+  const std::vector<orzu::SourceInfo>& sources = answer->answer.sources;
+  if (index < definitions.size()) {
+    const orzu::DefinitionResult& definition = definitions[index];
+    switch (field) {
+      case VELMORAORZU_ITEM_TEXT:
+        return with_length(definition.text, length);
+      case VELMORAORZU_ITEM_SOURCE_NAME:
+        return with_length(definition.source_name, length);
+      case VELMORAORZU_ITEM_USER:
+        return with_length(definition.user, length);
+      default:
+        return no_text(length);
+    }
+  }
+  if (index < sources.size()) {
+    const orzu::SourceInfo& source = sources[index];
+    switch (field) {
+      case VELMORAORZU_ITEM_DICTIONARY_SHORT_NAME:
+        return with_length(source.shortname, length);
+      case VELMORAORZU_ITEM_DICTIONARY_NAME:
+        return with_length(source.name, length);
+      default:
+        return no_text(length);
+    }
+  }
+  return no_text(length);
+}
+
+int32_t velmoraorzu_answer_item_number(const velmoraorzu_answer* answer, size_t index,
+                                       int32_t field, int32_t* value) {
+  if (answer == nullptr) return 0;
+  std::optional<int32_t> number;
+  if (index < answer->answer.definitions.size() && field == VELMORAORZU_ITEM_SOURCE_ID) {
+    number = answer->answer.definitions[index].source_id;
+  } else if (index < answer->answer.sources.size() && field == VELMORAORZU_ITEM_DICTIONARY_ID) {
+    number = answer->answer.sources[index].id;
+  }
+  if (!number.has_value()) return 0;
+  if (value != nullptr) *value = *number;
+  return 1;
+}
+
+void velmoraorzu_answer_free(velmoraorzu_answer* answer) { delete answer; }
+
 velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid, uint16_t flags,
                                       const velmoraorzu_argument* arguments,
                                       uint32_t argument_count, char** answer, size_t* answer_length,
@@ -140,8 +313,8 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
   const orzu::Member* member = orzu::invoked_member(dispid, flags);
   if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  return guarded_call(member->run, member->positions, object, arguments, argument_count, answer,
-                      answer_length, exception);
+  return text_call(member->run, member->positions, object, arguments, argument_count, answer,
+                   answer_length, exception);
 }
 
 velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
@@ -151,10 +324,45 @@ velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
                                           velmoraorzu_exception_info* exception) {
   if (object == nullptr) return VELMORAORZU_E_POINTER;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  return guarded_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
-                      argument_count, answer, answer_length, exception);
+  return text_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
+                   argument_count, answer, answer_length, exception);
 }
 
 void velmoraorzu_free_text(char* text) { std::free(text); }
+
+uint32_t velmoraorzu_option_count(int32_t dispid) {
+  try {
+    const std::vector<orzu::front::MemberOption>* options = orzu::front::member_options(dispid);
+    return options != nullptr ? static_cast<uint32_t>(options->size()) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+const char* velmoraorzu_option_name(int32_t dispid, uint32_t index) {
+  const orzu::front::MemberOption* option = option_at(dispid, index);
+  return option != nullptr ? option->name.c_str() : nullptr;
+}
+
+int32_t velmoraorzu_option_kind(int32_t dispid, uint32_t index) {
+  const orzu::front::MemberOption* option = option_at(dispid, index);
+  return option != nullptr ? option->kind : VELMORAORZU_ARGUMENT_ABSENT;
+}
+
+uint32_t velmoraorzu_option_position(int32_t dispid, uint32_t index) {
+  const orzu::front::MemberOption* option = option_at(dispid, index);
+  return option != nullptr ? option->position : 0;
+}
+
+const char* velmoraorzu_option_default(int32_t dispid, uint32_t index) {
+  const orzu::front::MemberOption* option = option_at(dispid, index);
+  return option != nullptr ? option->default_text.c_str() : nullptr;
+}
+
+const char* velmoraorzu_option_word(int32_t dispid, uint32_t index, uint32_t word_index) {
+  const orzu::front::MemberOption* option = option_at(dispid, index);
+  if (option == nullptr || word_index >= option->words.size()) return nullptr;
+  return option->words[word_index].c_str();
+}
 
 }  // extern "C"

@@ -2,10 +2,11 @@
  * velmoraorzu_raw.h: an entry of libvelmoraorzu.so that the component does
  * not have, for the `orzu` command and for dictionary maintainers.
  *
- * velmoraorzu_search_raw runs `search` (same arguments, answers and statuses
- * as velmoraorzu_invoke with DISPID 0 and VELMORAORZU_DISPATCH_METHOD) but
- * hands the text to the search engine as given, without the input filter
- * that keeps only the first word. The engine's explicit forms therefore take
+ * velmoraorzu_call_search_raw and velmoraorzu_search_raw run `search` (same
+ * arguments, answers, ownership and statuses as velmoraorzu_call, and as
+ * velmoraorzu_invoke with DISPID 0 and VELMORAORZU_DISPATCH_METHOD) but hand
+ * the text to the search engine as given, without the input filter that
+ * keeps only the first word. The engine's explicit forms therefore take
  * effect:
  *   "def:12"  the definition numbered 12;
  *   "def:TEXT" TEXT searched inside the definitions;
@@ -23,6 +24,11 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+velmoraorzu_status velmoraorzu_call_search_raw(velmoraorzu_object* object,
+                                               const velmoraorzu_argument* arguments,
+                                               uint32_t argument_count, velmoraorzu_answer** answer,
+                                               velmoraorzu_exception_info* exception);
 
 velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
                                           const velmoraorzu_argument* arguments,

@@ -1,6 +1,7 @@
 #include "requests/requests.h"
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "engine/search_engine.h"
@@ -12,13 +13,22 @@ namespace {
 
 enum class InputFilter { apply, skip };
 
+// A message: an answer without items.
+Answer message_answer(std::string text, Outcome outcome) {
+  Answer answer;
+  answer.text = std::move(text);
+  answer.outcome = outcome;
+  return answer;
+}
+
 // The stored message up to its first NUL, as a NUL-terminated platform
 // string would carry it.
 Answer open_error_answer(const DatabaseState& database) {
-  return {utf16_to_utf8(up_to_first_nul(database.open_error())), Outcome::database_unavailable};
+  return message_answer(utf16_to_utf8(up_to_first_nul(database.open_error())),
+                        Outcome::database_unavailable);
 }
 
-Answer no_text_answer() { return {kEmptyTextMessage, Outcome::no_text}; }
+Answer no_text_answer() { return message_answer(kEmptyTextMessage, Outcome::no_text); }
 
 Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filter) {
   std::string text = variant_to_utf8(argument_at(arguments, kSearchTextPosition), "");
@@ -30,12 +40,15 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
   if (text.empty()) return no_text_answer();
 
   SearchEngine engine(database.connection(), options);
-  const DefinitionResults results = engine.run_query(text);
-  if (results.empty()) {
-    return {options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
-            Outcome::nothing_found};
+  Answer answer;
+  answer.definitions = engine.run_query(text);
+  if (answer.definitions.empty()) {
+    return message_answer(options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
+                          Outcome::nothing_found);
   }
-  return {compose_answer(results), Outcome::found};
+  answer.text = compose_answer(answer.definitions);
+  answer.outcome = Outcome::found;
+  return answer;
 }
 
 // Reads one position into its field with the reader of the field's kind.
@@ -83,7 +96,11 @@ Answer dictionary_list_request(DatabaseState& database, Arguments arguments) {
   options.diacritic_form = variant_to_utf8(
       argument_at(arguments, kDictionaryListDiacriticFormPosition), defaults.diacritic_form);
   SearchEngine engine(database.connection(), options);
-  return {compose_source_list(engine.list_sources()), Outcome::found};
+  Answer answer;
+  answer.sources = engine.list_sources();
+  answer.text = compose_source_list(answer.sources);
+  answer.outcome = Outcome::found;
+  return answer;
 }
 
 std::string compose_answer(const DefinitionResults& results) {

@@ -3,13 +3,12 @@
 //
 // Each takes the component object's DatabaseState and the call's positional
 // arguments (position 0 first; positions past the last one read are ignored)
-// and returns the Answer: the UTF-8 text the host receives and its outcome
-// (requests/answer.h). Every ordinary outcome (no text, database unavailable,
-// nothing found, results) is an answer; only internal failures throw
-// (std::exception: a statement SQLite refuses, an allocation failure), and
-// the platform shell turns those into its error report. Safe to call from
-// several threads on one DatabaseState. The shells reach these through the
-// member table (requests/members.h).
+// and returns the Answer: the UTF-8 text the host receives, its outcome and
+// the items it was composed from (requests/answer.h). Every ordinary outcome (no text, database
+// unavailable, nothing found, results) is an answer; only internal failures throw (std::exception:
+// a statement SQLite refuses, an allocation failure), and the platform shell turns those into its
+// error report. Safe to call from several threads on one DatabaseState. The shells reach these
+// through the member table (requests/members.h).
 //
 // The positions each member reads: requests/argument_positions.h.
 #pragma once

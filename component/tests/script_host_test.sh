@@ -16,7 +16,8 @@
 #      with VELMORAORZU_DB_PATH of the host's own environment naming an
 #      SQLite file without tables (which also shows that a process's own
 #      value wins over a machine-wide one, where one is set);
-#   3. each answer is compared with `ORZU <arguments> --db DEMO_DB`.
+#   3. each answer is compared with `ORZU <arguments> --db DEMO_DB`, whose
+#      plain output is the component's exact text and one line feed.
 # Exit status 0 when all holds, 1 when anything differs, 77 (skipped) when
 # steps 1 and 2 held but no Linux `orzu` was given to compare with.
 set -eu
@@ -117,10 +118,15 @@ while IFS= read -r line; do
   tail -c +3 "$answer" | iconv -f UTF-16LE -t UTF-8 > "$work/answers/$name.utf8"
 
   status=0
-  "$linux_orzu" "$command" --db "$database" "$@" > "$work/answers/$name.expected" || status=$?
+  "$linux_orzu" "$command" --db "$database" "$@" > "$work/answers/$name.plain" || status=$?
+  # The text without the line feed that ends the plain output.
+  head -c -1 "$work/answers/$name.plain" > "$work/answers/$name.expected"
   # 0: found (or the dictionary list), 1: not found or no text.
   if [ "$status" -gt 1 ]; then
     echo "FAIL: $name: orzu $command $* exited with $status" >&2
+    failed=1
+  elif [ "$(tail -c 1 "$work/answers/$name.plain" | wc -l)" -ne 1 ]; then
+    echo "FAIL: $name: the output of orzu $command $* does not end with a line feed" >&2
     failed=1
   elif ! cmp -s "$work/answers/$name.expected" "$work/answers/$name.utf8"; then
     echo "FAIL: $name: the $language host's answer differs from orzu $command $*" >&2

@@ -1,145 +1,267 @@
 #include "front/cli/orzu_command.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <velmoraorzu/velmoraorzu.h>
-#include "database/database_state.h"
-#include "front/velmoraorzu_raw.h"
-#include "requests/messages.h"
+#include "front/cli/component_object.h"
+#include "front/cli/json_records.h"
+#include "front/cli/query_lines.h"
+#include "requests/argument_positions.h"
 
 namespace orzu::cli {
 namespace {
 
-constexpr char kDatabasePathVariable[] = "VELMORAORZU_DB_PATH";
+constexpr char kStandardInputLabel[] = "(standard input)";
 
-// Sets an environment variable for its own lifetime.
-class ScopedEnvironmentValue {
- public:
-  ScopedEnvironmentValue(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (!value.has_value()) return;
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    active_ = setenv(name, value->c_str(), 1) == 0;
-  }
-  ~ScopedEnvironmentValue() {
-    if (!active_) return;
-    if (previous_.has_value()) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironmentValue(const ScopedEnvironmentValue&) = delete;
-  ScopedEnvironmentValue& operator=(const ScopedEnvironmentValue&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-  bool active_ = false;
-};
-
-// One reference to a component object, released when it goes out of scope.
-class ObjectReference {
- public:
-  ObjectReference() : object_(velmoraorzu_create()) {}
-  ~ObjectReference() { velmoraorzu_release(object_); }
-  ObjectReference(const ObjectReference&) = delete;
-  ObjectReference& operator=(const ObjectReference&) = delete;
-  velmoraorzu_object* get() const { return object_; }
-
- private:
-  velmoraorzu_object* object_;
-};
-
-// C arguments borrowing the texts of the positions.
-std::vector<velmoraorzu_argument> c_arguments(const std::vector<PositionValue>& positions) {
-  std::vector<velmoraorzu_argument> arguments(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    velmoraorzu_argument& argument = arguments[i];
-    argument.kind = VELMORAORZU_ARGUMENT_ABSENT;
-    if (const auto* number = std::get_if<int32_t>(&positions[i])) {
-      argument.kind = VELMORAORZU_ARGUMENT_INT32;
-      argument.int32_value = *number;
-    } else if (const auto* flag = std::get_if<bool>(&positions[i])) {
-      argument.kind = VELMORAORZU_ARGUMENT_BOOL;
-      argument.bool_value = *flag ? 1 : 0;
-    } else if (const auto* text = std::get_if<std::string>(&positions[i])) {
-      argument.kind = VELMORAORZU_ARGUMENT_TEXT;
-      argument.text = text->c_str();
-    }
-  }
-  return arguments;
+int status_of(const Reply& reply) {
+  return reply.answered() ? exit_status_for_outcome(reply.outcome) : kExitInternalError;
 }
 
-int report_internal_error(std::ostream& err, const velmoraorzu_exception_info& exception) {
-  err << (exception.description != nullptr ? exception.description
-                                           : VELMORAORZU_EXCEPTION_DESCRIPTION)
-      << '\n';
-  return kExitInternalError;
+// Prints each answer as the command line asked (see orzu_command.h).
+class AnswerPrinter {
+ public:
+  AnswerPrinter(OutputFormat format, bool many_queries, std::ostream& out)
+      : format_(format), many_queries_(many_queries), out_(out) {}
+
+  void search(const std::string& query, const Reply& reply) {
+    if (format_ == OutputFormat::json) {
+      out_ << search_record(query, reply);
+    } else {
+      plain(reply);
+    }
+    out_.flush();
+  }
+
+  void dictionaries(const Reply& reply) {
+    if (format_ == OutputFormat::json) {
+      out_ << dictionaries_record(reply);
+    } else {
+      plain(reply);
+    }
+    out_.flush();
+  }
+
+  void refused(const std::string& reason) {
+    if (format_ == OutputFormat::json) {
+      out_ << refused_record(reason);
+    } else {
+      out_ << '\0';
+    }
+    out_.flush();
+  }
+
+ private:
+  void plain(const Reply& reply) {
+    if (reply.answered()) {
+      out_.write(reply.text.data(), static_cast<std::streamsize>(reply.text.size()));
+      out_ << '\n';
+    }
+    if (many_queries_) out_ << '\0';
+  }
+
+  OutputFormat format_;
+  bool many_queries_;
+  std::ostream& out_;
+};
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// What --source NAME came to: the number to search, the status to end with,
+// or nothing to do (the dictionary could not be opened: the search will say
+// so itself).
+struct SourceResolution {
+  std::optional<int32_t> id;
+  std::optional<int> exit_status;
+};
+
+// The short names are matched as 'orzu dictionaries' writes them (cedilla
+// letters), with comma-below letters, and without diacritics.
+SourceResolution resolve_source_name(const ComponentObject& object, const std::string& name,
+                                     std::ostream& err) {
+  const std::array<std::vector<PositionValue>, 3> forms = {{
+      {std::string("all"), std::string("sedila")},
+      {std::string("all"), std::string("comma")},
+      {std::string("en"), std::string("sedila")},
+  }};
+  std::vector<Dictionary> listed;
+  std::vector<int32_t> matching;
+  for (const std::vector<PositionValue>& form : forms) {
+    const Reply reply = object.list_dictionaries(form);
+    if (!reply.answered()) {
+      err << reply.error_description << '\n';
+      return {std::nullopt, kExitInternalError};
+    }
+    if (reply.outcome != VELMORAORZU_OUTCOME_FOUND) return {};
+    if (listed.empty()) listed = reply.dictionaries;
+    for (const Dictionary& dictionary : reply.dictionaries) {
+      if (equals_ignoring_ascii_case(dictionary.shortname, name) &&
+          std::find(matching.begin(), matching.end(), dictionary.id) == matching.end()) {
+        matching.push_back(dictionary.id);
+      }
+    }
+  }
+  if (matching.size() == 1) return {matching.front(), std::nullopt};
+
+  std::string message = "--source: '" + name + "' ";
+  if (matching.empty()) {
+    message += "is not the short name of a dictionary; the dictionaries:";
+    for (const Dictionary& dictionary : listed) {
+      message += " " + std::to_string(dictionary.id) + " " + dictionary.shortname +
+                 (&dictionary != &listed.back() ? "," : "");
+    }
+    if (listed.empty()) message += " none";
+  } else {
+    message += "is the short name of several dictionaries:";
+    for (int32_t id : matching) {
+      message += " " + std::to_string(id) + (id != matching.back() ? "," : "");
+    }
+    message += "; give the number";
+  }
+  err << usage_error_text(message);
+  return {std::nullopt, kExitUsage};
+}
+
+void report(std::ostream& err, const std::string& label, std::size_t line,
+            const std::string& what) {
+  err << "orzu: " << label << ':' << line << ": " << what << '\n';
+}
+
+int run_one_query(const ComponentObject& object, const CommandLine& command_line,
+                  AnswerPrinter& printer, std::ostream& err) {
+  const Reply reply = object.search(command_line.positions, command_line.raw);
+  if (!reply.answered()) err << reply.error_description << '\n';
+  const auto* text = std::get_if<std::string>(&command_line.positions[kSearchTextPosition]);
+  printer.search(text != nullptr ? *text : std::string(), reply);
+  return status_of(reply);
+}
+
+// The lines of one stream, each a query; the most serious status met.
+int run_lines(const ComponentObject& object, const CommandLine& command_line, std::istream& stream,
+              const std::string& label, AnswerPrinter& printer, std::ostream& err) {
+  int status = kExitFound;
+  std::vector<PositionValue> positions = command_line.positions;
+  QueryLines lines(stream);
+  while (std::optional<QueryLine> line = lines.next()) {
+    if (line->too_long) {
+      const std::string reason = "the line is longer than " + std::to_string(kMaxQueryLineBytes) +
+                                 " bytes; it was not looked up";
+      report(err, label, line->number, reason);
+      printer.refused(reason);
+      status = more_serious_status(status, kExitUsage);
+      continue;
+    }
+    positions[kSearchTextPosition] = line->text;
+    const Reply reply = object.search(positions, command_line.raw);
+    if (!reply.answered()) report(err, label, line->number, reply.error_description);
+    printer.search(line->text, reply);
+    status = more_serious_status(status, status_of(reply));
+  }
+  if (lines.read_failed()) {
+    err << "orzu: " << label << ": the rest could not be read\n";
+    status = more_serious_status(status, kExitUsage);
+  }
+  return status;
+}
+
+int run_query_files(const ComponentObject& object, const CommandLine& command_line,
+                    std::istream& in, AnswerPrinter& printer, std::ostream& err) {
+  int status = kExitFound;
+  for (const std::string& file : command_line.query_files) {
+    if (file == kStandardInputName) {
+      status = more_serious_status(
+          status, run_lines(object, command_line, in, kStandardInputLabel, printer, err));
+      continue;
+    }
+    std::ifstream opened(file, std::ios::binary);
+    if (!opened) {
+      err << "orzu: " << file << ": cannot be read: " << std::strerror(errno) << '\n';
+      status = more_serious_status(status, kExitUsage);
+      continue;
+    }
+    status =
+        more_serious_status(status, run_lines(object, command_line, opened, file, printer, err));
+  }
+  return status;
+}
+
+int run_search(const ComponentObject& object, CommandLine command_line, std::istream& in,
+               std::ostream& out, std::ostream& err) {
+  if (command_line.source_name.has_value()) {
+    const SourceResolution source = resolve_source_name(object, *command_line.source_name, err);
+    if (source.exit_status.has_value()) return *source.exit_status;
+    if (source.id.has_value()) {
+      command_line.positions[search_position(*search_option_field("source_id"))] = *source.id;
+    }
+  }
+  AnswerPrinter printer(command_line.format, command_line.reads_queries(), out);
+  if (!command_line.reads_queries()) return run_one_query(object, command_line, printer, err);
+  return run_query_files(object, command_line, in, printer, err);
 }
 
 }  // namespace
 
-int exit_status_for_answer(Command command, std::string_view answer) {
-  // Messages never end in a line feed; lists and definitions always do.
-  const bool is_message = answer.empty() || answer.back() != '\n';
-  if (is_message && answer.starts_with(kOpenErrorPrefix)) return kExitDatabaseUnavailable;
-  if (command == Command::dictionaries) return kExitFound;
-  if (answer == kEmptyTextMessage || answer == kWordNotFoundMessage ||
-      answer == kTextNotFoundMessage) {
-    return kExitNotFound;
+int exit_status_for_outcome(int32_t outcome) {
+  switch (outcome) {
+    case VELMORAORZU_OUTCOME_FOUND:
+      return kExitFound;
+    case VELMORAORZU_OUTCOME_NOTHING_FOUND:
+    case VELMORAORZU_OUTCOME_NO_TEXT:
+      return kExitNotFound;
+    case VELMORAORZU_OUTCOME_DATABASE_UNAVAILABLE:
+      return kExitDatabaseUnavailable;
+    default:
+      return kExitInternalError;
   }
-  return kExitFound;
 }
 
-int run_command_line(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
-  const ScopedEnvironmentValue database_path(kDatabasePathVariable, command_line.database_path);
-  const ObjectReference object;
-  if (object.get() == nullptr) {
+int more_serious_status(int first, int second) {
+  constexpr std::array<int, 5> kLeastFirst = {kExitFound, kExitNotFound, kExitUsage,
+                                              kExitDatabaseUnavailable, kExitInternalError};
+  const auto rank = [&](int status) {
+    const auto* found = std::find(kLeastFirst.begin(), kLeastFirst.end(), status);
+    return found != kLeastFirst.end() ? found - kLeastFirst.begin()
+                                      : static_cast<std::ptrdiff_t>(kLeastFirst.size());
+  };
+  return rank(second) > rank(first) ? second : first;
+}
+
+int run_command_line(const CommandLine& command_line, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+  const ComponentObject object(command_line.database_path);
+  if (!object.created()) {
     err << VELMORAORZU_EXCEPTION_DESCRIPTION << '\n';
     return kExitInternalError;
   }
-
-  const std::vector<velmoraorzu_argument> arguments = c_arguments(command_line.positions);
-  const auto count = static_cast<uint32_t>(arguments.size());
-  char* answer = nullptr;
-  size_t length = 0;
-  velmoraorzu_exception_info exception{};
-  velmoraorzu_status status;
-  if (command_line.command == Command::search && command_line.raw) {
-    status =
-        velmoraorzu_search_raw(object.get(), arguments.data(), count, &answer, &length, &exception);
-  } else {
-    const int32_t dispid = command_line.command == Command::search
-                               ? VELMORAORZU_DISPID_SEARCH
-                               : VELMORAORZU_DISPID_GET_DICTIONARIES;
-    status = velmoraorzu_invoke(object.get(), dispid, VELMORAORZU_DISPATCH_METHOD, arguments.data(),
-                                count, &answer, &length, &exception);
+  if (command_line.command == Command::search) {
+    return run_search(object, command_line, in, out, err);
   }
-
-  if (status == VELMORAORZU_DISP_E_EXCEPTION) return report_internal_error(err, exception);
-  if (status != VELMORAORZU_S_OK || answer == nullptr) {
-    err << "orzu: the component answered status 0x" << std::hex << static_cast<uint32_t>(status)
-        << std::dec << '\n';
-    return kExitInternalError;
-  }
-  const std::string text(answer, length);
-  velmoraorzu_free_text(answer);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return exit_status_for_answer(command_line.command, text);
+  const Reply reply = object.list_dictionaries(command_line.positions);
+  if (!reply.answered()) err << reply.error_description << '\n';
+  AnswerPrinter(command_line.format, false, out).dictionaries(reply);
+  return status_of(reply);
 }
 
-int run_orzu(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int run_orzu(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+             std::ostream& err) {
   const ParseOutcome outcome = parse_command_line(argc, argv);
   if (!outcome.command_line.has_value()) {
     out << outcome.help_text;
     err << outcome.error_message;
     return outcome.exit_status;
   }
-  return run_command_line(*outcome.command_line, out, err);
+  return run_command_line(*outcome.command_line, in, out, err);
 }
 
 }  // namespace orzu::cli

@@ -5,4 +5,8 @@
 
 #include "front/cli/orzu_command.h"
 
-int main(int argc, char** argv) { return orzu::cli::run_orzu(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  // The command reads and writes through the C++ streams alone.
+  std::ios::sync_with_stdio(false);
+  return orzu::cli::run_orzu(argc, argv, std::cin, std::cout, std::cerr);
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "requests/requests.h"
@@ -18,6 +19,10 @@ using test::FixtureDatabase;
 DatabaseState state_for(const FixtureDatabase& fixture) {
   return DatabaseState([path = fixture.path_utf16()] { return path; });
 }
+
+// The text and the outcome of an answer; its items are checked apart.
+using Said = std::pair<std::string, Outcome>;
+Said said(const Answer& answer) { return {answer.text, answer.outcome}; }
 
 std::vector<Argument> texts(std::initializer_list<const char*> values) {
   std::vector<Argument> arguments;
@@ -117,31 +122,50 @@ TEST_F(RequestsOnFixture, SearchAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front().text_value());
-    EXPECT_EQ(search_request(state_, c.arguments), (Answer{c.expected, c.outcome}));
+    const Answer answer = search_request(state_, c.arguments);
+    EXPECT_EQ(said(answer), (Said{c.expected, c.outcome}));
+    EXPECT_TRUE(answer.sources.empty());
+    if (c.outcome != Outcome::found) {
+      EXPECT_TRUE(answer.definitions.empty());
+    }
   }
 }
 
+TEST_F(RequestsOnFixture, AnswersCarryTheItemsTheirTextIsMadeOf) {
+  std::vector<Argument> shortname = texts({"casă"});
+  shortname.resize(17);
+  shortname[16] = Argument::text("shortname");
+  const Answer search = search_request(state_, shortname);
+  EXPECT_EQ(search.definitions, (DefinitionResults{{"Clădire de locuit.", 1, "DEX", "ana"}}));
+  EXPECT_EQ(search.text, compose_answer(search.definitions));
+
+  const Answer list = dictionary_list_request(state_, {});
+  EXPECT_EQ(list.sources, (std::vector<SourceInfo>{{1, "DEX", "Dicţionarul explicativ"},
+                                                   {2, "MDA", "Mic dicţionar"}}));
+  EXPECT_TRUE(list.definitions.empty());
+}
+
 TEST_F(RequestsOnFixture, UnfilteredSearchReachesTheExplicitForms) {
-  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:1"})),
-            (Answer{"Clădire de locuit.\nDicţionarul explicativ\n\n", Outcome::found}));
-  EXPECT_EQ(unfiltered_search_request(state_, texts({"cuv:2"})),
-            (Answer{kWordNotFoundMessage, Outcome::nothing_found}));
-  EXPECT_EQ(unfiltered_search_request(state_, texts({""})),
-            (Answer{kEmptyTextMessage, Outcome::no_text}));
+  EXPECT_EQ(said(unfiltered_search_request(state_, texts({"cuv:1"}))),
+            (Said{"Clădire de locuit.\nDicţionarul explicativ\n\n", Outcome::found}));
+  EXPECT_EQ(said(unfiltered_search_request(state_, texts({"cuv:2"}))),
+            (Said{kWordNotFoundMessage, Outcome::nothing_found}));
+  EXPECT_EQ(said(unfiltered_search_request(state_, texts({""}))),
+            (Said{kEmptyTextMessage, Outcome::no_text}));
 }
 
 TEST_F(RequestsOnFixture, NoTextAnswersWithoutOpeningTheDatabase) {
   const std::vector<Argument> absent = {Argument::absent()};
   const std::vector<Argument> unreadable = {Argument::other({})};
   for (const Arguments arguments : {Arguments(), Arguments(absent), Arguments(unreadable)}) {
-    EXPECT_EQ(search_request(state_, arguments), (Answer{kEmptyTextMessage, Outcome::no_text}));
+    EXPECT_EQ(said(search_request(state_, arguments)), (Said{kEmptyTextMessage, Outcome::no_text}));
   }
   EXPECT_FALSE(state_.open_attempted());
 }
 
 TEST_F(RequestsOnFixture, DictionaryList) {
-  EXPECT_EQ(dictionary_list_request(state_, {}),
-            (Answer{"1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n", Outcome::found}));
+  EXPECT_EQ(said(dictionary_list_request(state_, {})),
+            (Said{"1, DEX, Dicţionarul explicativ\n2, MDA, Mic dicţionar\n", Outcome::found}));
   EXPECT_EQ(dictionary_list_request(state_, texts({"en", "comma"})).text,
             "1, DEX, Dictionarul explicativ\n2, MDA, Mic dictionar\n");
   EXPECT_EQ(dictionary_list_request(state_, texts({"fr", "comma"})).text,
@@ -151,11 +175,11 @@ TEST_F(RequestsOnFixture, DictionaryList) {
 TEST(Requests, UnopenableDatabaseAnswersTheStoredMessageToBothMembers) {
   const std::u16string missing = test::unique_temporary_path("missing").u16string();
   DatabaseState state([missing] { return missing; });
-  const Answer expected{"Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing),
-                        Outcome::database_unavailable};
+  const Said expected("Nu s-a putut deschide baza de date: " + utf16_to_utf8(missing),
+                      Outcome::database_unavailable);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    EXPECT_EQ(search_request(state, texts({".,;"})), expected);
-    EXPECT_EQ(dictionary_list_request(state, {}), expected);
+    EXPECT_EQ(said(search_request(state, texts({".,;"}))), expected);
+    EXPECT_EQ(said(dictionary_list_request(state, {})), expected);
   }
 }
 

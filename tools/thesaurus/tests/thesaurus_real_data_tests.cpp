@@ -221,7 +221,8 @@ TEST(ThesaurusRealData, BuiltCountsEqualACountFromTheTextForm) {
   EXPECT_GT(text.definitions, 45000u);
 }
 
-// The answer of `orzu search --db DICTIONARY ARGUMENTS...`.
+// The answer of `orzu search --db DICTIONARY ARGUMENTS...`: its plain output
+// without the line feed that ends it.
 std::string orzu_search(const std::string& arguments) {
   const std::string command = std::string("'") + ORZU_COMMAND + "' search --db '" +
                               ORZU_THESAURUS_DATABASE + "' " + arguments;
@@ -231,6 +232,7 @@ std::string orzu_search(const std::string& arguments) {
   char buffer[4096];
   std::size_t read = 0;
   while ((read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) answer.append(buffer, read);
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
   return answer;
 }
 
