@@ -5,11 +5,11 @@
 // query forms through; a dictionary-list request as well), then for each of the 18 option
 // positions a kind (absent, integer, boolean, one of the field's accepted
 // words, any text, an unreadable value) and its value, then the query text.
-// Every answer must be an ordinary one: results ending in a blank line, or
-// the exact not-found or no-text message; no exception (on the demo
-// dictionary every statement compiles). A request that finds is run again in
-// the other diacritic form, whose answer must differ only in the s and t
-// letters. The dictionary list is asked for with the same output forms.
+// Every answer must be an ordinary one: results ending in a blank line and
+// composed of the answer's items, or the exact not-found or no-text message; no exception (on the
+// demo dictionary every statement compiles). A request that finds is run again in the other
+// diacritic form, whose answer must differ only in the s and t letters. The dictionary list is
+// asked for with the same output forms.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "database/database_state.h"
+#include "engine/query_forms.h"
 #include "engine/search_options.h"
 #include "fuzz/fuzz_check.h"
 #include "requests/argument_positions.h"
@@ -42,17 +43,13 @@ DatabaseState& demo_dictionary() {
   return state;
 }
 
-// The same as in the text-helpers target: patterns the std::regex matcher is
-// known to mishandle, left out until the bounded matcher replaces it.
-bool has_known_regex_fault(std::string_view text) {
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
-    if (digits >= 19) return true;
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') return true;
-  }
-  return false;
+// Until the bounded matcher replaces std::regex, a slashed pattern costs a
+// compilation of the pattern for every form of the dictionary, and some run
+// for an exponential time (the known fault of the regular expressions): the
+// text-helpers target fuzzes the matcher itself meanwhile, and these requests
+// are left out here.
+bool reaches_the_regex_matcher(std::string_view text) {
+  return match_slashed_pattern(normalize_query(text)).has_value();
 }
 
 Argument fuzzed_option(FuzzedDataProvider& input, const SearchOptionField& field) {
@@ -86,6 +83,9 @@ void check_ordinary(const Answer& answer) {
     case Outcome::found:
       fuzz::check(answer.text.size() >= 2 && answer.text.ends_with("\n\n"),
                   "results that do not end in a blank line", answer.text);
+      fuzz::check_equal("the text composed of the answer's items",
+                        compose_answer(answer.definitions), answer.text);
+      fuzz::check(answer.sources.empty(), "a search answer with sources", answer.text);
       break;
     case Outcome::nothing_found:
       fuzz::check(answer.text == kWordNotFoundMessage || answer.text == kTextNotFoundMessage,
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   std::string text = input.ConsumeRemainingBytesAsString();
   if (text.size() > kMaxTextBytes) text.resize(kMaxTextBytes);
-  if (unfiltered && has_known_regex_fault(text)) return 0;
+  if (unfiltered && reaches_the_regex_matcher(text)) return 0;
   arguments[kSearchTextPosition] = Argument::text(text);
 
   arguments[kDiacriticFormPosition] = Argument::text("sedila");
@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Answer list = dictionary_list_request(demo_dictionary(), list_arguments);
     fuzz::check(list.outcome == Outcome::found && !list.text.empty(), "an empty dictionary list",
                 list.text);
+    fuzz::check_equal("the list composed of the answer's sources",
+                      compose_source_list(list.sources), list.text);
   } catch (const std::exception& error) {
     fuzz::fail("an internal error listing the dictionaries", error.what(), "");
   }
