@@ -162,6 +162,7 @@ void StatementHandle::finalize() {
   }
   statement_ = nullptr;
   cache_ = nullptr;
+  last_result_ = SQLITE_OK;
 }
 
 void StatementHandle::bind_text(int index, std::string_view text) {
@@ -187,7 +188,8 @@ sqlite3_stmt* StatementHandle::release() {
 
 StatementHandle::Step StatementHandle::step() {
   assert(statement_ != nullptr);
-  switch (sqlite3_step(statement_)) {
+  last_result_ = sqlite3_step(statement_);
+  switch (last_result_) {
     case SQLITE_ROW:
       return Step::row;
     case SQLITE_DONE:

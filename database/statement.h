@@ -49,7 +49,7 @@ class StatementHandle {
   ~StatementHandle() { finalize(); }
 
   StatementHandle(StatementHandle&& other) noexcept
-      : statement_(other.statement_), cache_(other.cache_) {
+      : statement_(other.statement_), cache_(other.cache_), last_result_(other.last_result_) {
     other.statement_ = nullptr;
     other.cache_ = nullptr;
   }
@@ -58,6 +58,7 @@ class StatementHandle {
       finalize();
       statement_ = other.statement_;
       cache_ = other.cache_;
+      last_result_ = other.last_result_;
       other.statement_ = nullptr;
       other.cache_ = nullptr;
     }
@@ -79,6 +80,9 @@ class StatementHandle {
   enum class Step { row, done, failed };
   // REQUIRES: the handle holds a statement.
   Step step();
+  // The result code of the last step (SQLITE_ROW, SQLITE_DONE, or the error
+  // of a failure), SQLITE_OK before the first: which failure it was.
+  int last_result() const { return last_result_; }
   // True while a row comes back; any other result (the end or an error)
   // ends the rows.
   bool step_row() { return step() == Step::row; }
@@ -106,6 +110,7 @@ class StatementHandle {
 
   sqlite3_stmt* statement_ = nullptr;
   StatementCache* cache_ = nullptr;  // where the statement returns, if anywhere
+  int last_result_ = SQLITE_OK;
 };
 
 StatementHandle prepare_statement(sqlite3* connection, std::string_view sql);

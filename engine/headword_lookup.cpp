@@ -12,6 +12,7 @@
 #include "engine/search_engine.h"
 #include "text/ascii.h"
 #include "text/letters.h"
+#include "text/sql_functions.h"
 #include "text/utf8.h"
 
 namespace orzu {
@@ -26,6 +27,11 @@ void append_lexemes(StatementHandle& statement, std::string_view found_text,
   }
 }
 
+// The SQL function `regex` gave up on the pattern (it needed more steps than
+// its budget): the look-up of that pattern finds nothing at all, not the
+// rows read before. Thrown by run_lexeme_query, caught by find_headwords.
+struct PatternAbandoned {};
+
 // Runs "select distinct id from lexem where <condition>", binding the
 // texts in order.
 void run_lexeme_query(sqlite3* connection, const std::string& sql,
@@ -35,6 +41,7 @@ void run_lexeme_query(sqlite3* connection, const std::string& sql,
   int index = 1;
   for (std::string_view parameter : parameters) statement.bind_text(index++, parameter);
   append_lexemes(statement, found_text, matches);
+  if (statement.last_result() == kRegexAbandoned) throw PatternAbandoned{};
 }
 
 std::string like_pattern(std::string_view wildcard_text) {
@@ -76,12 +83,17 @@ std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
 LexemeMatches SearchEngine::find_headwords(std::string_view text, std::string_view kind) {
   const std::string& mode =
       has_non_ascii(text) ? options_.accented_query_match : options_.plain_query_match;
-  if (mode == "original") return lookup_headwords(text, "inflection_dia", kind);
-  if (mode == "original_all") {
-    LexemeMatches matches = lookup_headwords(text, "inflection_dia", kind);
-    if (!matches.empty()) return matches;
+  try {
+    if (mode == "original") return lookup_headwords(text, "inflection_dia", kind);
+    if (mode == "original_all") {
+      LexemeMatches matches = lookup_headwords(text, "inflection_dia", kind);
+      if (!matches.empty()) return matches;
+    }
+    return lookup_headwords(fold_all_diacritics(text), "inflection", kind);
+  } catch (const PatternAbandoned&) {
+    // Abandoned as a whole: no retry without diacritics either.
+    return {};
   }
-  return lookup_headwords(fold_all_diacritics(text), "inflection", kind);
 }
 
 LexemeMatches SearchEngine::lookup_headwords(std::string_view text, std::string_view column,

@@ -5,10 +5,14 @@
 
 #include "engine/query_forms.h"
 #include "engine/search_engine.h"
+#include "text/sql_functions.h"
 
 namespace orzu {
 
 DefinitionResults SearchEngine::run_query(std::string_view text) {
+  // However many pattern look-ups the query makes (a retry without
+  // diacritics, one per slashed word of "def:"), their work has one bound.
+  const RegexRequestLimit regex_limit;
   const std::string query = normalize_query(text);
   DefinitionResults results;
 

@@ -1,8 +1,6 @@
 #include "engine/query_forms.h"
 
 #include <limits>
-#include <locale>
-#include <regex>
 
 #include "text/diacritic_variants.h"
 #include "text/letters.h"
@@ -10,44 +8,16 @@
 namespace orzu {
 namespace {
 
-// libstdc++'s default matcher backtracks by recursion, one level per byte a
-// repetition consumes, so a long text could exhaust the stack of the host's
-// thread; its polynomial (breadth-first) matcher gives the same matches
-// without that depth. The classic locale keeps \s and \d independent of
-// whatever locale the host has installed.
-std::regex compile_form(const char* pattern) {
-  std::regex expression;
-  expression.imbue(std::locale::classic());
-#if defined(__GLIBCXX__)
-  expression.assign(pattern, std::regex::ECMAScript | std::regex_constants::__polynomial);
-#else
-  expression.assign(pattern, std::regex::ECMAScript);
-#endif
-  return expression;
-}
+// The four forms are read by hand, each in one pass: what their patterns
+// match is fixed, and the scans give, byte for byte, what the patterns give
+// (the tests hold them against std::regex), with no regular-expression
+// machinery to bound. `\s` and `\d` are those of the "C" locale.
+bool is_form_space(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+bool is_form_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
-const std::regex& definition_number_form() {
-  static const std::regex form = compile_form(R"(^def:\s*(\d+)\s*$)");
-  return form;
-}
-const std::regex& definition_text_form() {
-  static const std::regex form = compile_form(R"(^def:\s*(.*))");
-  return form;
-}
-const std::regex& headword_number_form() {
-  static const std::regex form = compile_form(R"(^cuv:\s*(\d+)\s*$)");
-  return form;
-}
-const std::regex& slashed_pattern_form() {
-  static const std::regex form = compile_form(R"(^\s*/(.+)/\s*$)");
-  return form;
-}
-
-using ViewMatch = std::match_results<std::string_view::const_iterator>;
-
-std::string_view group_one(std::string_view text, const ViewMatch& match) {
-  return text.substr(static_cast<std::size_t>(match.position(1)),
-                     static_cast<std::size_t>(match.length(1)));
+std::size_t skip_spaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_form_space(text[at])) ++at;
+  return at;
 }
 
 // Only ASCII digits reach here (the patterns' \d).
@@ -62,14 +32,15 @@ int64_t read_saturated_decimal(std::string_view digits) {
   return value;
 }
 
-std::optional<int64_t> match_number(std::string_view text, std::string_view prefix,
-                                    const std::regex& form) {
-  // The literal prefix is a cheap necessary condition: plain words never
-  // reach the matcher.
+// "^" + prefix + "\s*(\d+)\s*$" over the whole text: the prefix, white
+// space, the digits, and nothing but white space after them.
+std::optional<int64_t> match_number(std::string_view text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return std::nullopt;
-  ViewMatch match;
-  if (!std::regex_match(text.begin(), text.end(), match, form)) return std::nullopt;
-  return read_saturated_decimal(group_one(text, match));
+  const std::size_t first_digit = skip_spaces(text, prefix.size());
+  std::size_t end = first_digit;
+  while (end < text.size() && is_form_digit(text[end])) ++end;
+  if (end == first_digit || skip_spaces(text, end) != text.size()) return std::nullopt;
+  return read_saturated_decimal(text.substr(first_digit, end - first_digit));
 }
 
 std::string remove_quote_bytes(std::string_view text) {
@@ -113,30 +84,34 @@ std::string normalize_query(std::string_view text) {
 }
 
 std::optional<int64_t> match_definition_number(std::string_view text) {
-  return match_number(text, "def:", definition_number_form());
+  return match_number(text, "def:");
 }
 
 std::optional<int64_t> match_headword_number(std::string_view text) {
-  return match_number(text, "cuv:", headword_number_form());
+  return match_number(text, "cuv:");
 }
 
+// "^def:\s*(.*)" from the start: the greedy `\s*` takes every white-space
+// byte (line breaks too), then `.` stops at the first line break.
 std::optional<std::string_view> match_definition_text(std::string_view text) {
   if (!text.starts_with("def:")) return std::nullopt;
-  ViewMatch match;
-  if (!std::regex_search(text.begin(), text.end(), match, definition_text_form(),
-                         std::regex_constants::match_continuous)) {
-    return std::nullopt;
-  }
-  return group_one(text, match);
+  const std::size_t begin = skip_spaces(text, 4);
+  const std::size_t end = text.find_first_of("\n\r", begin);
+  return text.substr(begin, (end == std::string_view::npos ? text.size() : end) - begin);
 }
 
+// "^\s*/(.+)/\s*$" over the whole text: leading white space, a slash, at
+// least one byte and no line break, a last slash, only white space after it.
+// `.+` is greedy, so the group ends at the last slash (the only one that can
+// be followed by nothing but white space).
 std::optional<std::string_view> match_slashed_pattern(std::string_view text) {
-  if (text.find('/') == std::string_view::npos) return std::nullopt;
-  ViewMatch match;
-  if (!std::regex_match(text.begin(), text.end(), match, slashed_pattern_form())) {
-    return std::nullopt;
-  }
-  return group_one(text, match);
+  const std::size_t opening = skip_spaces(text, 0);
+  if (opening == text.size() || text[opening] != '/') return std::nullopt;
+  const std::size_t closing = text.rfind('/');
+  if (closing <= opening + 1 || skip_spaces(text, closing + 1) != text.size()) return std::nullopt;
+  const std::string_view pattern = text.substr(opening + 1, closing - opening - 1);
+  if (pattern.find_first_of("\n\r") != std::string_view::npos) return std::nullopt;
+  return pattern;
 }
 
 bool has_wildcards(std::string_view text) {

@@ -8,8 +8,8 @@
 //
 // The four explicit forms are defined by these ECMAScript patterns, where \s
 // is a blank, tab, line feed, vertical tab, form feed or carriage return and
-// \d an ASCII digit; the patterns are compiled once per process on first use,
-// thread-safely, and only read afterwards:
+// \d an ASCII digit; each is recognised by a single scan of the text that
+// gives exactly what the pattern gives (no regular-expression engine runs):
 //   definition number  "^def:\s*(\d+)\s*$"  the whole text
 //   definition text    "^def:\s*(.*)"       from the start of the text
 //   headword number    "^cuv:\s*(\d+)\s*$"  the whole text

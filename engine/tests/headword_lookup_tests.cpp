@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "database/statement.h"
 #include "engine/prefix_range.h"
 #include "engine/search_engine.h"
 #include "engine/tests/engine_fixture.h"
+#include "text/regex_matcher.h"
+#include "text/regex_program.h"
+#include "text/sql_functions.h"
 
 namespace orzu {
 namespace {
@@ -230,6 +234,41 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
     for (const LexemeMatch& match : matches) EXPECT_EQ(match.found_text, c.expected_found_text);
     EXPECT_EQ(log.expanded(), c.expected_statements);
   }
+}
+
+// Issue 11, fault 1, in the look-up: when `regex` abandons the pattern, the
+// look-up finds nothing (not the lexemes its statement gave before failing)
+// and does not retry without diacritics.
+TEST(FindHeadwords, AnAbandonedPatternFindsNothing) {
+  // "ă" finds the short forms at once; on the long ones the rest of the
+  // pattern tries every split of the form, and three of them pass the budget.
+  const std::string pattern = "ă|^(.*)*(.*)*(.*)*x\\1";
+  const std::string long_form = "zzzzzz";  // after "să" in the table and in its index
+  const RegexProgram program = RegexProgram::compile(pattern);
+  RegexMatcher matcher;
+  RegexStepBudget measure(1'000'000'000);
+  ASSERT_EQ(matcher.search(program, long_form, measure), RegexOutcome::kNoMatch);
+  const uint64_t one_form = 1'000'000'000 - measure.left();
+
+  Dictionary dictionary;
+  register_sql_functions(dictionary.connection(), one_form * 2 + one_form / 2);
+  for (int64_t id = 1; id <= 6; id += 2) {
+    dictionary.add_form(id, "să", "sa", "să");
+    dictionary.add_word(id + 1, long_form, long_form);
+  }
+  const std::string sql = "select distinct id from lexem where regex(inflection_dia, ?)";
+  StatementHandle statement = prepare_statement(dictionary.connection(), sql);
+  statement.bind_text(1, pattern);
+  int rows_before = 0;
+  while (statement.step() == StatementHandle::Step::row) ++rows_before;
+  ASSERT_EQ(statement.last_result(), kRegexAbandoned);
+  ASSERT_GT(rows_before, 0);
+  statement.finalize();
+
+  SearchEngine engine(dictionary.connection(), SearchOptions{});
+  StatementLog log(dictionary.connection());
+  EXPECT_TRUE(engine.find_headwords(pattern, "regex").empty());
+  EXPECT_EQ(log.texts(), std::vector<std::string>{sql});
 }
 
 TEST(FindHeadwords, PreparationFailureLeavesTheLookup) {

@@ -284,6 +284,29 @@ TEST(CInterface, RawSearchSkipsTheInputFilter) {
             VELMORAORZU_E_POINTER);
 }
 
+// Issue 11, faults 1 and 2, through the unfiltered entry: a pattern whose
+// back-reference makes every split of a form worth trying is abandoned when
+// its budget is spent (it ran for minutes before), and a count of twenty
+// digits is refused (std::regex overflowed on it). Both answer "not found";
+// that the test ends is the point.
+TEST(CInterface, RawSearchEndsForHostilePatterns) {
+  FixtureDatabase fixture;
+  front_testing::fill_small_dictionary(fixture);
+  fixture.exec("insert into lexem values (2, 'zzzzzzzzzzzz', 'zzzzzzzzzzzz', 'zzzzzzzzzzzz');");
+  const DatabasePathVariable variable(fixture.path_utf8());
+  const Object object;
+  for (const char* pattern : {"/^(.*)*(.*)*(.*)*x\\1/", "/a{99999999999999999999/"}) {
+    SCOPED_TRACE(pattern);
+    const velmoraorzu_argument arguments[] = {text(pattern)};
+    char* answer = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(velmoraorzu_search_raw(object.get(), arguments, 1, &answer, &length, nullptr),
+              VELMORAORZU_S_OK);
+    EXPECT_EQ(std::string(answer, length), "Cuvântul căutat nu a fost găsit.");
+    velmoraorzu_free_text(answer);
+  }
+}
+
 TEST(CInterface, InternalFailureGivesTheFixedException) {
   FixtureDatabase without_tables(false);
   const DatabasePathVariable variable(without_tables.path_utf8());

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "database/statement.h"
+#include "text/regex_matcher.h"
+#include "text/regex_program.h"
 
 namespace orzu {
 namespace {
@@ -57,6 +59,79 @@ TEST_F(SqlFunctions, ABadPatternLeavesTheStatementRunning) {
   ASSERT_TRUE(statement.step_row());
   EXPECT_EQ(statement.column_int(0), 3);
   EXPECT_EQ(statement.column_int(1), 0);
+}
+
+// Issue 11, fault 1, in SQL: `regex` keeps one compiled pattern and one
+// budget for all the rows of a statement. Rows that each fit the budget but
+// not all together abandon the pattern, and the statement ends with
+// kRegexAbandoned instead of passing off the rows before as the answer; a new
+// run of the statement starts with a new budget.
+TEST_F(SqlFunctions, RegexSpendsOneBudgetOverTheWholeStatement) {
+  const std::string pattern = "^(.*)*(.*)*(.*)*x\\1";
+  const std::string heavy_row = "aaaaaa";
+  const RegexProgram program = RegexProgram::compile(pattern);
+  RegexMatcher matcher;
+  RegexStepBudget measure(1'000'000'000);
+  ASSERT_EQ(matcher.search(program, heavy_row, measure), RegexOutcome::kNoMatch);
+  const uint64_t one_row = 1'000'000'000 - measure.left();
+  register_sql_functions(connection_, one_row * 3 + one_row / 2);
+
+  exec("create table word(text);");
+  const std::string insert = "insert into word values ('" + heavy_row + "');";
+  for (int i = 0; i < 3; ++i) exec(insert);
+  StatementHandle three_rows =
+      prepare_statement(connection_, "select count(*) from word where regex(text, ?)");
+  for (int run = 0; run < 2; ++run) {
+    sqlite3_reset(three_rows.get());
+    three_rows.bind_text(1, pattern);
+    ASSERT_EQ(three_rows.step(), StatementHandle::Step::row);
+    EXPECT_EQ(three_rows.column_int(0), 0);
+  }
+  three_rows.finalize();
+
+  exec(insert);
+  StatementHandle four_rows =
+      prepare_statement(connection_, "select text, regex(text, ?) from word");
+  four_rows.bind_text(1, pattern);
+  int rows_before = 0;
+  while (four_rows.step() == StatementHandle::Step::row) ++rows_before;
+  EXPECT_EQ(rows_before, 3);
+  EXPECT_EQ(four_rows.last_result(), kRegexAbandoned);
+  EXPECT_STREQ(sqlite3_errmsg(connection_), "regex: the pattern needs more work than allowed");
+}
+
+// A request that runs several pattern statements (a retry without
+// diacritics, the words of "def:") spends one budget over all of them.
+TEST_F(SqlFunctions, ARequestLimitBoundsEveryStatementOfTheRequest) {
+  const std::string pattern = "^(.*)*(.*)*(.*)*x\\1";
+  const std::string heavy_row = "aaaaaa";
+  const RegexProgram program = RegexProgram::compile(pattern);
+  RegexMatcher matcher;
+  RegexStepBudget measure(1'000'000'000);
+  ASSERT_EQ(matcher.search(program, heavy_row, measure), RegexOutcome::kNoMatch);
+  const uint64_t one_row = 1'000'000'000 - measure.left();
+  exec("create table word(text); insert into word values ('" + heavy_row + "');");
+
+  const auto run_once = [&] {
+    StatementHandle statement =
+        prepare_statement(connection_, "select count(*) from word where regex(text, ?)");
+    statement.bind_text(1, pattern);
+    statement.step();
+    return statement.last_result();
+  };
+  {
+    const RegexRequestLimit limit(one_row * 2 + one_row / 2);
+    EXPECT_EQ(run_once(), SQLITE_ROW);
+    EXPECT_EQ(run_once(), SQLITE_ROW);
+    EXPECT_LT(limit.left(), one_row);
+    EXPECT_EQ(run_once(), kRegexAbandoned);  // each statement alone would fit
+    {
+      const RegexRequestLimit inner(one_row * 2);  // the innermost counts
+      EXPECT_EQ(run_once(), SQLITE_ROW);
+    }
+    EXPECT_EQ(run_once(), kRegexAbandoned);
+  }
+  EXPECT_EQ(run_once(), SQLITE_ROW);  // no limit once the request is over
 }
 
 TEST_F(SqlFunctions, SimilarIsTheEditDistance) {
