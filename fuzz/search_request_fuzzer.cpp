@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "database/database_state.h"
-#include "engine/query_forms.h"
 #include "engine/search_options.h"
 #include "fuzz/fuzz_check.h"
 #include "requests/argument_positions.h"
@@ -41,15 +40,6 @@ static_assert(kSearchOptionFields[kDiacriticFormPosition - 1].name == "diacritic
 DatabaseState& demo_dictionary() {
   static DatabaseState state([] { return std::u16string(ORZU_DEMO_DICTIONARY_UTF16); });
   return state;
-}
-
-// Until the bounded matcher replaces std::regex, a slashed pattern costs a
-// compilation of the pattern for every form of the dictionary, and some run
-// for an exponential time (the known fault of the regular expressions): the
-// text-helpers target fuzzes the matcher itself meanwhile, and these requests
-// are left out here.
-bool reaches_the_regex_matcher(std::string_view text) {
-  return match_slashed_pattern(normalize_query(text)).has_value();
 }
 
 Argument fuzzed_option(FuzzedDataProvider& input, const SearchOptionField& field) {
@@ -120,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   std::string text = input.ConsumeRemainingBytesAsString();
   if (text.size() > kMaxTextBytes) text.resize(kMaxTextBytes);
-  if (unfiltered && reaches_the_regex_matcher(text)) return 0;
   arguments[kSearchTextPosition] = Argument::text(text);
 
   arguments[kDiacriticFormPosition] = Argument::text("sedila");

@@ -33,11 +33,20 @@ scripts/setup.sh linux >/dev/null
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-# The longest input each target takes: what fits its checks in reasonable time.
+# The longest input each target takes (what fits its checks in reasonable
+# time), and how long one input may run before it counts as a hang: a whole
+# request may spend a request's regex budget, a few seconds under the
+# sanitizers.
 max_len() {
   case "$1" in
-    search_request_fuzzer) echo 512 ;;
+    search_request_fuzzer | text_helpers_fuzzer) echo 512 ;;
     *) echo 1024 ;;
+  esac
+}
+timeout_of() {
+  case "$1" in
+    search_request_fuzzer) echo 30 ;;
+    *) echo 10 ;;
   esac
 }
 
@@ -49,7 +58,7 @@ for target in "${targets[@]}"; do
   work="$PWD/build/fuzz/long/$target"
   mkdir -p "$work/corpus"
   echo "=== $target: $seconds s, $workers workers"
-  if (cd "$work" && "$binary" -fork="$workers" -max_total_time="$seconds" -timeout=10 \
+  if (cd "$work" && "$binary" -fork="$workers" -max_total_time="$seconds" -timeout="$(timeout_of "$target")" \
         -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 \
         corpus "$repository/fuzz/corpus/$target" >log 2>&1); then
     echo "$target: no finding"
