@@ -39,7 +39,7 @@ using namespace orzu;
 // The plain table costs the product of the lengths: longer texts are cut.
 constexpr std::size_t kMaxTextBytes = 600;
 // The steps one search may take here: small, so that every input ends fast.
-constexpr uint64_t kStepBudget = 1'000'000;
+constexpr uint64_t kStepBudget = 200'000;
 // std::regex is asked only about short patterns and subjects whose plain
 // walk took at most this many steps, as it takes about as many.
 constexpr uint64_t kReferenceSteps = 20'000;
@@ -168,21 +168,22 @@ void check_regex(SqlFunctions& functions, std::string_view subject, std::string_
   }
 }
 
+// The distance both ways round, and through the prepared query both ways,
+// against one plain table (the distance is symmetric).
 void check_distance(std::string_view a, std::string_view b) {
-  const int32_t distance = edit_distance(a, b);
   const int32_t expected = test::reference_distance(a, b);
-  if (distance != expected) {
-    fuzz::fail("edit_distance equals the plain table", std::to_string(distance),
-               std::to_string(expected));
-  }
-  const int32_t prepared = EditDistanceQuery(b).distance_to(a);
-  if (prepared != expected) {
-    fuzz::fail("EditDistanceQuery equals the plain table", std::to_string(prepared),
-               std::to_string(expected));
+  const int32_t found[] = {edit_distance(a, b), edit_distance(b, a),
+                           EditDistanceQuery(b).distance_to(a),
+                           EditDistanceQuery(a).distance_to(b)};
+  for (const int32_t distance : found) {
+    if (distance != expected) {
+      fuzz::fail("edit_distance and EditDistanceQuery equal the plain table",
+                 std::to_string(distance), std::to_string(expected));
+    }
   }
   const auto length_a = static_cast<int32_t>(utf8_decode(a).size());
   const auto length_b = static_cast<int32_t>(utf8_decode(b).size());
-  fuzz::check(distance >= std::abs(length_a - length_b) && distance <= std::max(length_a, length_b),
+  fuzz::check(expected >= std::abs(length_a - length_b) && expected <= std::max(length_a, length_b),
               "edit_distance outside its bounds");
 }
 
@@ -199,7 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   second = second.substr(0, kMaxTextBytes);
 
   check_distance(first, second);
-  check_distance(second, first);
   if (functions.similar(first, second) != edit_distance(first, second)) {
     fuzz::fail("similar equals edit_distance", first, second);
   }
