@@ -47,4 +47,38 @@ bool has_non_ascii(std::string_view text) {
   return false;
 }
 
+std::optional<std::size_t> first_invalid_utf8_offset(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[k]);
+    std::size_t length;
+    uint32_t value;
+    if (lead < 0x80) {
+      ++k;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      value = lead & 0x07;
+    } else {
+      return k;
+    }
+    if (k + length > text.size()) return k;
+    for (std::size_t n = 1; n < length; ++n) {
+      const auto byte = static_cast<unsigned char>(text[k + n]);
+      if ((byte & 0xC0) != 0x80) return k;
+      value = (value << 6) | (byte & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return k;
+    k += length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace orzu

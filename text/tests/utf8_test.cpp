@@ -42,6 +42,27 @@ TEST(Utf8Encode, WritesOneToFourBytes) {
   EXPECT_EQ(utf8_encode(utf8_decode(valid)), valid);
 }
 
+TEST(FirstInvalidUtf8Offset, FindsTheFirstByteOfAnIllFormedSequence) {
+  const struct {
+    std::string text;
+    std::optional<std::size_t> expected;
+  } cases[] = {
+      {"casă ș 😀", std::nullopt},
+      {"", std::nullopt},
+      {"ab\xE9", 2},            // a Latin-1 byte
+      {"a\xC3", 1},             // cut short
+      {"\xC0\xAF", 0},          // overlong
+      {"x\xE0\x80\xAF", 1},     // overlong, three bytes
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+      {"ă\x80", 2},             // a stray continuation byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(first_invalid_utf8_offset(c.text), c.expected);
+  }
+}
+
 TEST(HasNonAscii, CountsDelAndAboveOnly) {
   EXPECT_FALSE(has_non_ascii("casa"));
   EXPECT_FALSE(has_non_ascii(""));

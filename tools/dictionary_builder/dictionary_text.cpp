@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace orzu::builder {
 namespace {
 
@@ -48,42 +50,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// The byte offset of the first malformed UTF-8 sequence, or nothing. Strict:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<std::size_t> invalid_utf8_offset(std::string_view text) {
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    std::size_t length;
-    uint32_t value;
-    if (lead < 0x80) {
-      ++k;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07;
-    } else {
-      return k;
-    }
-    if (k + length > text.size()) return k;
-    for (std::size_t n = 1; n < length; ++n) {
-      const auto byte = static_cast<unsigned char>(text[k + n]);
-      if ((byte & 0xC0) != 0x80) return k;
-      value = (value << 6) | (byte & 0x3F);
-    }
-    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return k;
-    k += length;
-  }
-  return std::nullopt;
 }
 
 // Splits a line into exactly `count` fields at '|'; the last one keeps any
@@ -206,7 +172,7 @@ class Parser {
 
  private:
   void read_line(std::string_view line, const Location& where) {
-    if (const auto bad = invalid_utf8_offset(line)) {
+    if (const auto bad = first_invalid_utf8_offset(line)) {
       problems_.add(where, "invalid UTF-8 at byte " + std::to_string(*bad + 1) + " of the line");
       return;
     }

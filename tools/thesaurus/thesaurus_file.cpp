@@ -5,44 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "text/utf8.h"
+
 namespace orzu::thesaurus {
 namespace {
-
-// True when the text is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view text) {
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    std::size_t length = 0;
-    uint32_t value = 0;
-    if (lead < 0x80) {
-      ++k;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (k + length > text.size()) return false;
-    for (std::size_t n = 1; n < length; ++n) {
-      const auto byte = static_cast<unsigned char>(text[k + n]);
-      if ((byte & 0xC0) != 0x80) return false;
-      value = (value << 6) | (byte & 0x3F);
-    }
-    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return false;
-    k += length;
-  }
-  return true;
-}
 
 class LineReader {
  public:
@@ -55,7 +21,7 @@ class LineReader {
     rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++number_;
-    if (!is_valid_utf8(line)) fail("the line is not valid UTF-8");
+    if (first_invalid_utf8_offset(line)) fail("the line is not valid UTF-8");
     return true;
   }
 
