@@ -10,9 +10,10 @@
 // both finish within the budget, the SQL function `regex` must give the
 // matcher's answer (or abandon the statement when the matcher abandons), and
 // ecmascript_search the same with its full budget. Where the plain walk
-// finishes in few steps, std::regex (the reference whose meaning the matcher
-// keeps) must accept exactly the patterns the matcher does not refuse as
-// invalid, and give the same answer.
+// finishes in few steps and the pattern is short and has no large count,
+// std::regex (the reference whose meaning the matcher keeps) must accept
+// exactly the patterns the matcher does not refuse as invalid, and give the
+// same answer.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -45,6 +46,18 @@ constexpr uint64_t kStepBudget = 200'000;
 constexpr uint64_t kReferenceSteps = 20'000;
 constexpr std::size_t kReferencePatternBytes = 64;
 constexpr std::size_t kReferenceSubjectBytes = 64;
+
+// Whether a pattern holds a number of three digits or more: libstdc++'s
+// compiler copies a repeated atom once per count, so such patterns cost it
+// far more than the matcher's steps show.
+bool has_large_number(std::string_view pattern) {
+  std::size_t digits = 0;
+  for (const char c : pattern) {
+    digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+    if (digits >= 3) return true;
+  }
+  return false;
+}
 
 class SqlFunctions {
  public:
@@ -151,7 +164,7 @@ void check_regex(SqlFunctions& functions, std::string_view subject, std::string_
   }
   const bool refused_otherwise = !program.accepted() && program.refusal() != RegexRefusal::kInvalid;
   if (pattern.size() > kReferencePatternBytes || subject.size() > kReferenceSubjectBytes ||
-      refused_otherwise || plain.outcome == RegexOutcome::kAbandoned ||
+      has_large_number(pattern) || refused_otherwise || plain.outcome == RegexOutcome::kAbandoned ||
       plain.steps > kReferenceSteps) {
     return;
   }
