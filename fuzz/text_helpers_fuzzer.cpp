@@ -40,7 +40,7 @@ using namespace orzu;
 // The plain table costs the product of the lengths: longer texts are cut.
 constexpr std::size_t kMaxTextBytes = 600;
 // The steps one search may take here: small, so that every input ends fast.
-constexpr uint64_t kStepBudget = 200'000;
+constexpr uint64_t kStepBudget = 50'000;
 // std::regex is asked only about short patterns and subjects whose plain
 // walk took at most this many steps, as it takes about as many.
 constexpr uint64_t kReferenceSteps = 20'000;
