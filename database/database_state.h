@@ -1,8 +1,11 @@
 // DatabaseState: the dictionary connection of one component object.
 //
 // Created untried with the object; the first request that needs the database
-// calls open_database(), which finds the file, opens it read-only (flags
-// SQLITE_OPEN_READONLY alone: the file is never created or written), sets
+// calls open_database(), which finds the file, checks that it is a usable
+// dictionary file (database/dictionary_file.h: a regular file, not in WAL
+// mode, without side files; decided without blocking), opens it read-only
+// (SQLITE_OPEN_READONLY, through the VFS of database/read_only_vfs.h: the
+// file is never created or written, and nothing appears beside it), sets
 // the page cache ("PRAGMA cache_size = 80000"), keeps the shared lock of its
 // first read for its whole life ("PRAGMA locking_mode = EXCLUSIVE": other
 // readers are not hindered, a writer would wait until the object is gone),
