@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "database/dictionary_file.h"
+#include "database/read_only_vfs.h"
 #include "database/statement.h"
 #include "text/sql_functions.h"
 #include "text/utf16.h"
@@ -55,7 +57,8 @@ thread_local LastSlot last_slot;
 int open_dictionary_connection(const std::string& path_utf8, sqlite3** connection) {
   *connection = nullptr;
   sqlite3* opened = nullptr;
-  const int result = sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const int result =
+      sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, read_only_vfs_name());
   ConnectionOwner owner(opened);  // SQLite may hand back a handle even on failure
   if (result != SQLITE_OK) return result;
   // A failed pragma (say, a file that is no database) is found out by the
@@ -107,6 +110,12 @@ void DatabaseState::open_once() {
   std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
   open_attempted_.store(true);
 
+  // A FIFO, a device or a directory would hold or fail the open, and a file
+  // in WAL mode or with side files would make SQLite write beside it.
+  if (!is_usable_dictionary_file(up_to_first_nul(path))) {
+    open_error_ = std::move(message);
+    return;
+  }
   sqlite3* connection = nullptr;
   if (open_dictionary_connection(path_utf8, &connection) != SQLITE_OK) {
     open_error_ = std::move(message);

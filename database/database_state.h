@@ -1,14 +1,17 @@
 // DatabaseState: the dictionary connections of one component object.
 //
 // Created untried with the object; the first request that needs the database
-// calls open_database(), which finds the file and opens the first connection
-// (open_dictionary_connection below). That outcome is final for the object's
+// calls open_database(), which finds the file, checks that it is a usable
+// dictionary file (database/dictionary_file.h: a regular file, not in WAL
+// mode, without side files; decided without blocking) and opens the first
+// connection (open_dictionary_connection below). That outcome is final for the object's
 // life: open (a usable connection) or failed (a stored Romanian message
 // naming the path, "Nu s-a putut deschide baza de date: " + path). No second
 // attempt is ever made on the same object; a new object tries again.
 //
-// Every connection is opened the same way, by one function: read-only (flags
-// SQLITE_OPEN_READONLY alone: the file is never created or written), the page
+// Every connection is opened the same way, by one function: read-only
+// (SQLITE_OPEN_READONLY, through the VFS of database/read_only_vfs.h: the
+// file is never created or written, and nothing appears beside it), the page
 // cache ("PRAGMA cache_size = 80000"), the file read through memory mapping
 // (kMemoryMapBytes: its pages are shared through the operating system with
 // every other connection and process reading it, instead of copied into each

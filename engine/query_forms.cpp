@@ -76,6 +76,10 @@ std::string normalize_query(std::string_view text) {
   normalized = fold_foreign_diacritics(normalized);
   normalized = to_lower_text(normalized);
   normalized = cedilla_to_comma(normalized);
+  // The lenient decoding of the steps above reads an overlong form such as
+  // C0 BB as the ASCII byte it spells (';') and writes that byte back, so
+  // the quotes are removed once more from the now well-formed text.
+  normalized = remove_quote_bytes(normalized);
   return collapse_blanks(normalized);
 }
 

@@ -2,7 +2,9 @@
 # Installs what building and testing Velmora ORZU needs on Debian 12, and
 # nothing that is already there. Run as root (or with sudo available).
 #
-#   scripts/setup.sh linux   compilers and libraries for the native build
+#   scripts/setup.sh linux   compilers and libraries for the native build, its
+#                            sanitizer builds and the fuzz targets (clang with
+#                            libFuzzer)
 #   scripts/setup.sh all     also MinGW-w64 and Wine (32- and 64-bit) for the
 #                            Windows builds and their tests, wixl and
 #                            msitools for the Windows Installer package, the
@@ -18,7 +20,7 @@ profile="${1:-all}"
 
 linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-                pkgconf dpkg-dev file nlohmann-json3-dev python3)
+                pkgconf dpkg-dev file nlohmann-json3-dev python3 clang libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
                   binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools)
 dictionary_packages=(hunspell-ro hunspell-tools mythes-ro)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up everything, builds the three targets and runs every test:
 # the Linux tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the win32 and win64 test programs under
-# Wine; the win64 build also makes the Windows Installer package of both
-# DLLs and tests it under Wine.
+# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer
+# (linux-tsan), a short run of each fuzz target (fuzz: clang, libFuzzer), and
+# the win32 and win64 test programs under Wine; the win64 build also makes
+# the Windows Installer package of both DLLs and tests it under Wine. The
+# linux-tsan and fuzz presets build only the programs they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh all
@@ -17,7 +19,7 @@ host_tools=(-DORZU_HOST_BUILDER="$PWD/build/linux/tools/orzu-build"
             -DORZU_LINUX_ORZU="$PWD/build/linux/front/orzu")
 # The package is made by the win64 build from its own DLL and the win32
 # build's, which is therefore built first.
-presets=(linux linux-asan win32 win64)
+presets=(linux linux-asan linux-tsan fuzz win32 win64)
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"
   case "$preset" in

@@ -39,6 +39,24 @@ TEST(NormalizeQuery, GivesTheCanonicalForm) {
   }
 }
 
+// Regression (found by the query-filter fuzz target): an overlong form of a
+// quote byte (C0 A2, C0 A7, C0 BB) came out of normalisation as the quote
+// itself, so the normal form held a semicolon and was not its own normal
+// form.
+TEST(NormalizeQuery, OverlongQuoteFormsAreRemovedToo) {
+  for (const std::string text : {"ie\xC0\xBB x",
+                                 "l\xC0\xA7"
+                                 "ap\xC4\x83",
+                                 "\xC0\xA2"
+                                 "cas\xC4\x83\xC0\xA2"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const std::string normal = normalize_query(text);
+    EXPECT_EQ(normal.find_first_of("\"';"), std::string::npos) << normal;
+    EXPECT_EQ(normalize_query(normal), normal);
+  }
+  EXPECT_EQ(normalize_query("ie\xC0\xBB x"), "ie x");
+}
+
 struct FormCase {
   std::string text;
   std::optional<int64_t> definition_number;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/markup_scanners.h"
-#include "text/utf8.h"
+#include "text/tests/plain_formatter.h"
 
 namespace orzu {
 namespace {
@@ -88,42 +87,6 @@ TEST(FormatMarkup, AsksForEachAbbreviationInTextOrder) {
   EXPECT_EQ(asked, "a.|b c|a.|");
 }
 
-// The formatter as its contract states it: every step run on the whole
-// text, in order, each by the plainest means.
-std::string format_step_by_step(std::string_view body, const FormatSettings& settings,
-                                const AbbreviationExpander& expand) {
-  std::string text;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == '%') continue;
-    if (body[i] != '*') {
-      text += body[i];
-    } else if (i + 1 < body.size() && body[i + 1] == '*') {
-      text += "\xC2\xA6";
-      ++i;
-    } else {
-      text += "\xE2\x80\xA2";
-    }
-  }
-  text = replace_script_numbers(text, '^');
-  text = replace_script_numbers(text, '_');
-  text = replace_braced_scripts(text, '^');
-  text = replace_braced_scripts(text, '_');
-  if (settings.shorten) {
-    const CodePoints code_points = utf8_decode(text);
-    const auto limit = static_cast<std::size_t>(std::max(settings.truncate_length, 0));
-    if (code_points.size() > limit) {
-      text = utf8_encode(CodePoints(code_points.begin(), code_points.begin() + limit));
-    }
-  }
-  if (settings.abbreviations == AbbreviationMode::expanded && expand) {
-    text = expand_abbreviations(text, expand);
-  } else if (settings.abbreviations == AbbreviationMode::none) {
-    text = remove_abbreviations(text);
-  }
-  std::erase_if(text, [](char c) { return c == '@' || c == '#' || c == '$'; });
-  return text;
-}
-
 // The formatter's shortcuts (steps left out when their marker is absent,
 // markers removed in place, eight bytes at a time) against the steps one by
 // one, over random bodies of markup, letters and stray bytes, with
@@ -152,7 +115,7 @@ TEST(FormatMarkup, EqualsTheStepsOneByOne) {
     for (int k = 0; k < length; ++k) body += pieces[random() % pieces.size()];
     SCOPED_TRACE(testing::PrintToString(body));
     for (const FormatSettings& settings : modes) {
-      ASSERT_EQ(format_markup(body, settings, expand), format_step_by_step(body, settings, expand));
+      ASSERT_EQ(format_markup(body, settings, expand), test::format_step_by_step(body, settings, expand));
     }
   }
 }
