@@ -98,7 +98,8 @@ OpenOutcome open_once(const fs::path& path) {
   const bool opened = state.open_database();
   if (opened) {
     // A read, so that SQLite meets whatever lies beside the file.
-    sqlite3_exec(state.connection(), "select count(*) from definition", nullptr, nullptr, nullptr);
+    const RequestConnection request = state.connection_for_request();
+    sqlite3_exec(request.get(), "select count(*) from definition", nullptr, nullptr, nullptr);
   }
   return {opened, state.open_error()};
 }
@@ -321,7 +322,8 @@ TEST(DictionaryFile, ARequestOnAPlainDictionaryLeavesTheFolderAsItWas) {
   DatabaseState state([file] { return file.u16string(); });
   ASSERT_TRUE(state.open_database());
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(state.connection(),
+  const RequestConnection request = state.connection_for_request();
+  EXPECT_EQ(sqlite3_exec(request.get(),
                          "select d.definition from definition d join lexem_definition l "
                          "on l.definition_id = d.id order by d.definition",
                          nullptr, nullptr, &error),

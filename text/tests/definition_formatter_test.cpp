@@ -20,10 +20,10 @@ struct FormatCase {
 };
 
 constexpr FormatSettings kDefaults{};
-constexpr FormatSettings kOriginal{false, 140, AbbreviationMode::original};
-constexpr FormatSettings kExpanded{false, 140, AbbreviationMode::expanded};
-constexpr FormatSettings kShortFive{true, 5, AbbreviationMode::none};
-constexpr FormatSettings kShortSixOriginal{true, 6, AbbreviationMode::original};
+constexpr FormatSettings kOriginal{false, 140, AbbreviationMode::original, {}};
+constexpr FormatSettings kExpanded{false, 140, AbbreviationMode::expanded, {}};
+constexpr FormatSettings kShortFive{true, 5, AbbreviationMode::none, {}};
+constexpr FormatSettings kShortSixOriginal{true, 6, AbbreviationMode::original, {}};
 
 std::string expand_from_table(std::string_view abbreviation) {
   static const std::map<std::string, std::string, std::less<>> table = {{"pop.", "popular"}};
@@ -105,9 +105,9 @@ TEST(FormatMarkup, EqualsTheStepsOneByOne) {
                                   kExpanded,
                                   kShortFive,
                                   kShortSixOriginal,
-                                  {true, 0, AbbreviationMode::expanded},
-                                  {true, -3, AbbreviationMode::none},
-                                  {true, 17, AbbreviationMode::none}};
+                                  {true, 0, AbbreviationMode::expanded, {}},
+                                  {true, -3, AbbreviationMode::none, {}},
+                                  {true, 17, AbbreviationMode::none, {}}};
   std::mt19937 random(20251223);
   for (int round = 0; round < 20000; ++round) {
     std::string body;
