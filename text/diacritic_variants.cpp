@@ -86,6 +86,22 @@ uint64_t bytes_equal_to(uint64_t word, unsigned char byte) {
   return ~(((t & kLowBits) + kLowBits) | t) & kHighBits;
 }
 
+// Writes into `out` the map's letter for each lead byte that `found` marks
+// (one bit per byte position, `unit` bits apart, the lowest for text[start]):
+// only where the lead and its next byte form one of the map's letters. The
+// next byte always exists: the callers stop one byte short of the end.
+void write_letters_found(std::string_view text, std::size_t start, uint64_t found, int unit,
+                         std::string& out, const TwoByteLetters& letters) {
+  for (; found != 0; found &= found - 1) {
+    const std::size_t at = start + static_cast<std::size_t>(std::countr_zero(found) / unit);
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned char value = letters.value_of(second);
+    if (value == 0 || !is_continuation(second)) continue;
+    out[at] = static_cast<char>(letters.new_lead);
+    out[at + 1] = static_cast<char>(value);
+  }
+}
+
 // The fast path's run over whole words of eight bytes, from `i` (which
 // starts a code point) while the words hold only ASCII and whole two-byte
 // forms with a lead from C2 on; a form may straddle two words. Maps the
@@ -131,15 +147,9 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
     if ((high & ~(continuations | leads2 | leads3)) != 0 || continuations != (expected & 0xFFFF)) {
       return i - back;
     }
-    for (auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead)));
-         found != 0; found &= found - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(found));
-      const auto second = static_cast<unsigned char>(text[at + 1]);
-      const unsigned char value = letters.value_of(second);
-      if (value == 0 || !is_continuation(second)) continue;
-      out[at] = static_cast<char>(letters.new_lead);
-      out[at + 1] = static_cast<char>(value);
-    }
+    write_letters_found(text, i,
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead))),
+                        1, out, letters);
     carried = expected >> 16;
     back = (leads3 & 0x8000) != 0 ? 1 : (leads3 & 0x4000) != 0 ? 2 : (leads2 & 0x8000) != 0 ? 1 : 0;
   }
@@ -169,16 +179,9 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
       break;
     }
     // The map's lead byte is a two-byte lead, so each one found starts a form.
-    for (uint64_t found = bytes_equal_to(word, letters.lead); found != 0; found &= found - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      const auto second = static_cast<unsigned char>(text[at + 1]);
-      const unsigned char value = letters.value_of(second);
-      // A lead that ends the word is checked against the next one only
-      // later: its letter is written now only if it is a whole form.
-      if (value == 0 || !is_continuation(second)) continue;
-      out[at] = static_cast<char>(letters.new_lead);
-      out[at + 1] = static_cast<char>(value);
-    }
+    // A lead that ends the word is checked against the next one only later:
+    // its letter is written now only if it is a whole form.
+    write_letters_found(text, i, bytes_equal_to(word, letters.lead), 8, out, letters);
     straddling = leads >> 63;
   }
   // Back to the lead of a form the last word cut; a letter it led is
