@@ -102,6 +102,56 @@ void write_letters_found(std::string_view text, std::size_t start, uint64_t foun
   }
 }
 
+#if defined(__SSE2__)
+// One block of sixteen bytes read as UTF-8, one bit per byte, as the SSE2
+// paths below take it: ASCII, two-byte forms with a lead from C2 on, and
+// three-byte forms whose lead is neither E0 (overlong ones) nor ED
+// (surrogates): dashes, bullets and quotation marks are common in
+// definitions. The bytes are classified by signed comparisons:
+// continuations are those below -64 (80..BF), the two-byte leads those from
+// -62 to -33 (C2..DF), the three-byte leads kept those from -31 to -20 and
+// -18, -17 (E1..EC, EE, EF). `carried` holds the continuations that a form
+// cut by the block before owes this one (bits 0 and 1).
+struct BlockForms {
+  // False when a byte with its high bit set is none of those, or a
+  // continuation stands where none is owed or is missing where one is.
+  bool whole = false;
+  uint32_t leads2 = 0;
+  uint32_t leads3 = 0;
+  // The continuations this block's last form owes the next block.
+  uint32_t owed = 0;
+  // How far before the next block that form began (0 when none is cut).
+  std::size_t cut_form_start = 0;
+};
+
+BlockForms classify_block(__m128i block, uint32_t carried) {
+  const __m128i below_lead = _mm_set1_epi8(-64);
+  const __m128i above_overlong = _mm_set1_epi8(-63);
+  const __m128i below_three = _mm_set1_epi8(-32);
+  const __m128i surrogates = _mm_set1_epi8(-19);
+  const __m128i below_four = _mm_set1_epi8(-16);
+  const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
+  const auto continuations =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
+  BlockForms forms;
+  forms.leads2 = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
+  forms.leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, surrogates)),
+      _mm_and_si128(_mm_cmpgt_epi8(block, surrogates), _mm_cmplt_epi8(block, below_four)))));
+  const uint32_t expected =
+      (forms.leads2 << 1) | (forms.leads3 << 1) | (forms.leads3 << 2) | carried;
+  forms.whole = (high & ~(continuations | forms.leads2 | forms.leads3)) == 0 &&
+                continuations == (expected & 0xFFFF);
+  forms.owed = expected >> 16;
+  forms.cut_form_start = (forms.leads3 & 0x8000) != 0   ? 1
+                         : (forms.leads3 & 0x4000) != 0 ? 2
+                         : (forms.leads2 & 0x8000) != 0 ? 1
+                                                        : 0;
+  return forms;
+}
+#endif
+
 // The fast path's run over whole words of eight bytes, from `i` (which
 // starts a code point) while the words hold only ASCII and whole two-byte
 // forms with a lead from C2 on; a form may straddle two words. Maps the
@@ -113,45 +163,23 @@ std::size_t map_two_byte_words(std::string_view text, std::size_t i, std::string
                                const TwoByteLetters& letters) {
   uint64_t straddling = 0;  // 1 when the word before ended with a lead
 #if defined(__SSE2__)
-  // The same over blocks of sixteen bytes, which also take three-byte forms
-  // whose lead is neither E0 (overlong ones) nor ED (surrogates): dashes,
-  // bullets and quotation marks are common in definitions. The bytes are
-  // classified by signed comparisons: continuations are those below -64
-  // (80..BF), two-byte leads from C2 on those from -62 to -33 (C2..DF), the
-  // three-byte leads kept those from -31 to -20 and -18, -17 (E1..EC, EE,
-  // EF); any other byte with its high bit set ends the run. `carried` holds
-  // the continuations that a form cut by the block's end owes the next
-  // block (bits 0 and 1), `back` how far before the block it began.
-  const __m128i below_lead = _mm_set1_epi8(-64);
-  const __m128i above_overlong = _mm_set1_epi8(-63);
-  const __m128i below_three = _mm_set1_epi8(-32);
-  const __m128i below_surrogates = _mm_set1_epi8(-19);
-  const __m128i above_surrogates = _mm_set1_epi8(-19);
-  const __m128i below_four = _mm_set1_epi8(-16);
+  // The same over blocks of sixteen bytes, which also take the three-byte
+  // forms that classify_block() keeps; any other byte with its high bit set
+  // ends the run. `back` is how far before the block the form cut by the
+  // block before began.
   const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
   uint32_t carried = 0;
   std::size_t back = 0;
   for (; i + 17 <= text.size(); i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
-    if (high == 0 && carried == 0) continue;  // ASCII only
-    const auto continuations =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
-    const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
-    const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, below_surrogates)),
-        _mm_and_si128(_mm_cmpgt_epi8(block, above_surrogates),
-                      _mm_cmplt_epi8(block, below_four)))));
-    const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
-    if ((high & ~(continuations | leads2 | leads3)) != 0 || continuations != (expected & 0xFFFF)) {
-      return i - back;
-    }
+    if (_mm_movemask_epi8(block) == 0 && carried == 0) continue;  // ASCII only
+    const BlockForms forms = classify_block(block, carried);
+    if (!forms.whole) return i - back;
     write_letters_found(text, i,
                         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, map_lead))),
                         1, out, letters);
-    carried = expected >> 16;
-    back = (leads3 & 0x8000) != 0 ? 1 : (leads3 & 0x4000) != 0 ? 2 : (leads2 & 0x8000) != 0 ? 1 : 0;
+    carried = forms.owed;
+    back = forms.cut_form_start;
   }
   // The words below take two-byte forms only: back to the start of a form
   // the last block cut, for the caller to read.
@@ -272,11 +300,6 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
       drop[k] = _mm_set1_epi8(dropped.empty() ? '\0' : dropped[std::min(k, dropped.size() - 1)]);
     }
     const bool any_dropped = !dropped.empty();
-    const __m128i below_lead = _mm_set1_epi8(-64);
-    const __m128i above_overlong = _mm_set1_epi8(-63);
-    const __m128i below_three = _mm_set1_epi8(-32);
-    const __m128i surrogates = _mm_set1_epi8(-19);
-    const __m128i below_four = _mm_set1_epi8(-16);
     const __m128i map_lead = _mm_set1_epi8(static_cast<char>(letters.lead));
     const __m128i new_lead = _mm_set1_epi8(static_cast<char>(letters.new_lead));
     __m128i seconds[4];
@@ -300,19 +323,8 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
       // Every block is classified and mapped the same way, whatever it
       // holds: in Romanian text the kinds of block follow each other too
       // irregularly for a branch on them to pay.
-      const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
-      const auto continuations =
-          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, below_lead)));
-      const auto leads2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
-          _mm_cmpgt_epi8(block, above_overlong), _mm_cmplt_epi8(block, below_three))));
-      const auto leads3 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-          _mm_and_si128(_mm_cmpgt_epi8(block, below_three), _mm_cmplt_epi8(block, surrogates)),
-          _mm_and_si128(_mm_cmpgt_epi8(block, surrogates), _mm_cmplt_epi8(block, below_four)))));
-      const uint32_t expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | carried;
-      if ((high & ~(continuations | leads2 | leads3)) != 0 ||
-          continuations != (expected & 0xFFFF)) {
-        break;
-      }
+      const BlockForms forms = classify_block(block, carried);
+      if (!forms.whole) break;
       // The letters: a lead of the map followed by one of its four second
       // bytes (the block moved by one byte, the next block's first byte at
       // its end) becomes the other lead, and the second byte the other one;
@@ -341,11 +353,8 @@ OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
       carried_second = _mm_set1_epi8(
           static_cast<char>(static_cast<unsigned>(_mm_extract_epi16(letter_seconds, 7)) >> 8));
       const bool changed = (lead_bits | static_cast<uint32_t>(_mm_movemask_epi8(first_byte))) != 0;
-      carried = expected >> 16;
-      back = (leads3 & 0x8000) != 0   ? 1
-             : (leads3 & 0x4000) != 0 ? 2
-             : (leads2 & 0x8000) != 0 ? 1
-                                      : 0;
+      carried = forms.owed;
+      back = forms.cut_form_start;
       const uint32_t to_drop =
           any_dropped
               ? static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(

@@ -61,19 +61,28 @@ TEST_F(SqlFunctions, ABadPatternLeavesTheStatementRunning) {
   EXPECT_EQ(statement.column_int(1), 0);
 }
 
+// A pattern that finds nothing in a row after many steps, always as many:
+// the budgets below are counted in rows of it.
+constexpr char kHeavyPattern[] = "^(.*)*(.*)*(.*)*x\\1";
+constexpr char kHeavyRow[] = "aaaaaa";
+
+uint64_t steps_for_heavy_row() {
+  const RegexProgram program = RegexProgram::compile(kHeavyPattern);
+  RegexMatcher matcher;
+  RegexStepBudget measure(1'000'000'000);
+  EXPECT_EQ(matcher.search(program, kHeavyRow, measure), RegexOutcome::kNoMatch);
+  return 1'000'000'000 - measure.left();
+}
+
 // Issue 11, fault 1, in SQL: `regex` keeps one compiled pattern and one
 // budget for all the rows of a statement. Rows that each fit the budget but
 // not all together abandon the pattern, and the statement ends with
 // kRegexAbandoned instead of passing off the rows before as the answer; a new
 // run of the statement starts with a new budget.
 TEST_F(SqlFunctions, RegexSpendsOneBudgetOverTheWholeStatement) {
-  const std::string pattern = "^(.*)*(.*)*(.*)*x\\1";
-  const std::string heavy_row = "aaaaaa";
-  const RegexProgram program = RegexProgram::compile(pattern);
-  RegexMatcher matcher;
-  RegexStepBudget measure(1'000'000'000);
-  ASSERT_EQ(matcher.search(program, heavy_row, measure), RegexOutcome::kNoMatch);
-  const uint64_t one_row = 1'000'000'000 - measure.left();
+  const std::string pattern = kHeavyPattern;
+  const std::string heavy_row = kHeavyRow;
+  const uint64_t one_row = steps_for_heavy_row();
   register_sql_functions(connection_, one_row * 3 + one_row / 2);
 
   exec("create table word(text);");
@@ -103,13 +112,9 @@ TEST_F(SqlFunctions, RegexSpendsOneBudgetOverTheWholeStatement) {
 // A request that runs several pattern statements (a retry without
 // diacritics, the words of "def:") spends one budget over all of them.
 TEST_F(SqlFunctions, ARequestLimitBoundsEveryStatementOfTheRequest) {
-  const std::string pattern = "^(.*)*(.*)*(.*)*x\\1";
-  const std::string heavy_row = "aaaaaa";
-  const RegexProgram program = RegexProgram::compile(pattern);
-  RegexMatcher matcher;
-  RegexStepBudget measure(1'000'000'000);
-  ASSERT_EQ(matcher.search(program, heavy_row, measure), RegexOutcome::kNoMatch);
-  const uint64_t one_row = 1'000'000'000 - measure.left();
+  const std::string pattern = kHeavyPattern;
+  const std::string heavy_row = kHeavyRow;
+  const uint64_t one_row = steps_for_heavy_row();
   exec("create table word(text); insert into word values ('" + heavy_row + "');");
 
   const auto run_once = [&] {
@@ -181,7 +186,8 @@ TEST_F(SqlFunctions, SimilarWithAQueryFromEachRow) {
       "insert into pair values ('casa', 'casa'), ('casa', 'masă'), ('ab', 'ba'), ('x', NULL),"
       " (NULL, 'x'), ('lupta', 'lupte'), ('', 'abc');");
   StatementHandle statement = prepare_statement(
-      connection_, "select group_concat(similar(a, b), ',') from (select * from pair order by rowid)");
+      connection_,
+      "select group_concat(similar(a, b), ',') from (select * from pair order by rowid)");
   ASSERT_TRUE(statement.step_row());
   EXPECT_EQ(statement.column_text(0), "0,2,2,999,999,1,3");
 }
