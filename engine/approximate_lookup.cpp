@@ -115,6 +115,9 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
       matches.push_back(LexemeMatch{statement.column_int64(0), std::string(query)});
     }
   }
+  // An index that compiles but cannot run the match (say, one built without
+  // positions) must not pass for one that found nothing.
+  if (statement.last_result() != SQLITE_DONE) return std::nullopt;
   return matches;
 }
 

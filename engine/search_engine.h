@@ -82,7 +82,7 @@ class SearchEngine {
   LexemeMatches lookup_exact(std::string_view text, std::string_view column);
   LexemeMatches lookup_wildcards(std::string_view text, std::string_view column);
   LexemeMatches lookup_regex(std::string_view pattern, std::string_view column);
-  // Runs the trigram statement; nothing when it cannot be prepared.
+  // Runs the trigram statement; nothing when it cannot be prepared or run.
   std::optional<LexemeMatches> trigram_search(const std::string& folded_text,
                                               std::string_view query);
   LexemeMatches similar_scan(const std::string& folded_text, std::string_view query);

@@ -24,7 +24,7 @@ constexpr const char* kTrigramStatement =
 constexpr const char* kScanStatement =
     "select distinct id, lexem from lexem where similar(inflection, ?) < 2";
 
-enum class TrigramIndex { present, absent, not_fts };
+enum class TrigramIndex { present, absent, not_fts, without_positions };
 
 // Every form also stands in the trigram index unless the case removes it.
 void fill_forms(Dictionary& dictionary, TrigramIndex index) {
@@ -45,6 +45,15 @@ void fill_forms(Dictionary& dictionary, TrigramIndex index) {
     // Readable, so the probe passes, but no trigram index: bm25 does not apply.
     dictionary.exec("drop table lexem_trigram");
     dictionary.exec("create table lexem_trigram (lex_id, lexem, inflection)");
+  }
+  if (index == TrigramIndex::without_positions) {
+    // The statement compiles, but FTS5 refuses its column filter on the
+    // first step.
+    dictionary.exec("drop table lexem_trigram");
+    dictionary.exec(
+        "create virtual table lexem_trigram using fts5(lex_id unindexed, lexem unindexed, "
+        "inflection, tokenize = 'trigram', detail = none)");
+    dictionary.exec("insert into lexem_trigram select id, lexem, inflection from lexem");
   }
 }
 
@@ -103,17 +112,22 @@ TEST(LookupSimilar, UsesTheIndexForLongQueriesInItsOrder) {
   EXPECT_NE(log.expanded()[0].find("similar(inflection, 'casa')"), std::string::npos);
 }
 
+// An index that cannot serve, whether its statement fails to compile or
+// fails while it runs, leaves the answer to the scan: never "not found".
 TEST(LookupSimilar, FallsBackToTheScanWhenTheIndexCannotServe) {
-  for (TrigramIndex index : {TrigramIndex::absent, TrigramIndex::not_fts}) {
+  const std::vector<int64_t> within_one_edit = {1, 2, 3};
+  for (TrigramIndex index :
+       {TrigramIndex::absent, TrigramIndex::not_fts, TrigramIndex::without_positions}) {
     SCOPED_TRACE(static_cast<int>(index));
     Dictionary dictionary;
     fill_forms(dictionary, index);
     SearchEngine engine(dictionary.connection(), SearchOptions{});
     StatementLog log(dictionary.connection());
-    engine.lookup_similar("lupta");
+    EXPECT_EQ(sorted(lexeme_ids(engine.lookup_similar("lupta"))), within_one_edit);
     ASSERT_FALSE(log.texts().empty());
     EXPECT_EQ(log.texts().back(), kScanStatement);
-    EXPECT_EQ(std::count(log.texts().begin(), log.texts().end(), kTrigramStatement), 0);
+    EXPECT_EQ(std::count(log.texts().begin(), log.texts().end(), kTrigramStatement),
+              index == TrigramIndex::without_positions ? 1 : 0);
   }
 }
 
