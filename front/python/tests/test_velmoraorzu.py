@@ -66,7 +66,9 @@ def orzu_command(*arguments):
     return run.stdout[:-1].decode("utf-8"), run.returncode
 
 
-class SearchTest(unittest.TestCase):
+class OnTheDemoDictionary(unittest.TestCase):
+    """One object on the demo dictionary, shared by the tests of a class."""
+
     @classmethod
     def setUpClass(cls):
         cls.orzu = velmoraorzu.Orzu(db=DICTIONARY)
@@ -75,6 +77,8 @@ class SearchTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.orzu.close()
 
+
+class SearchTest(OnTheDemoDictionary):
     def test_each_option_gives_what_the_command_gives(self):
         for options, flags, word in OPTION_CASES:
             with self.subTest(options=options):
@@ -149,15 +153,7 @@ class SearchTest(unittest.TestCase):
         self.assertEqual(wrong, [])
 
 
-class ErrorTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.orzu = velmoraorzu.Orzu(db=DICTIONARY)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.orzu.close()
-
+class ErrorTest(OnTheDemoDictionary):
     def assert_raises_naming(self, error, name, call, *arguments, **options):
         with self.assertRaises(error) as raised:
             call(*arguments, **options)
