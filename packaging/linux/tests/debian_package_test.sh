@@ -15,7 +15,7 @@
 # velmoraorzu.pc for /usr, that the unpacked tree answers "casă" as the build
 # tree's `orzu` does, from the command and from the Python module, and that
 # the help and the manual name /usr/share/velmoraorzu/orzu. With lintian
-# installed, no error and no warning but those packaging/linux/README.md
+# installed, no error and no warning but those the top README
 # explains.
 set -euo pipefail
 
@@ -147,7 +147,7 @@ check_contains "orzu --help" "$("$root/usr/$ORZU_BINDIR/orzu" --help)" /usr/shar
 check_contains "man orzu" "$(zcat "$root/usr/$ORZU_MANDIR/man1/orzu.1.gz")" /usr/share/velmoraorzu/orzu
 
 # --- lintian ------------------------------------------------------------------------
-# No error, and no warning but those packaging/linux/README.md explains (the
+# No error, and no warning but those the top README explains (the
 # last one only for a build configured for a prefix other than /usr, whose
 # libdir is not the multiarch one).
 explained=(link-to-shared-library-in-wrong-package package-name-doesnt-match-sonames
