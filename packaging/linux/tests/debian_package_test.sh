@@ -15,8 +15,7 @@
 # velmoraorzu.pc for /usr, that the unpacked tree answers "casă" as the build
 # tree's `orzu` does, from the command and from the Python module, and that
 # the help and the manual name /usr/share/velmoraorzu/orzu. With lintian
-# installed, no error and no warning but those the top README
-# explains.
+# installed, no error and no warning (those by design are overridden).
 set -euo pipefail
 
 build="$1"
@@ -93,6 +92,7 @@ expected=(
   "$usr/$ORZU_DATADIR/velmoraorzu/orzu"
   "$usr/$ORZU_DATADIR/doc/velmoraorzu/changelog.gz"
   "$usr/$ORZU_DATADIR/doc/velmoraorzu/copyright"
+  "$usr/$ORZU_DATADIR/lintian/overrides/velmoraorzu"
   "$usr/$ORZU_MANDIR/man1/orzu.1.gz"
   "$usr/$ORZU_MANDIR/man1/orzu-build.1.gz"
 )
@@ -147,17 +147,15 @@ check_contains "orzu --help" "$("$root/usr/$ORZU_BINDIR/orzu" --help)" /usr/shar
 check_contains "man orzu" "$(zcat "$root/usr/$ORZU_MANDIR/man1/orzu.1.gz")" /usr/share/velmoraorzu/orzu
 
 # --- lintian ------------------------------------------------------------------------
-# No error, and no warning but those the top README explains (the
-# last one only for a build configured for a prefix other than /usr, whose
-# libdir is not the multiarch one).
-explained=(link-to-shared-library-in-wrong-package package-name-doesnt-match-sonames
-           maintscript-calls-ldconfig pkg-config-unavailable-for-cross-compilation)
+# No error and no warning: those the package has by design are overridden,
+# each with its reason (packaging/linux/debian/lintian-overrides.in), and the
+# overrides must all be used.
 if command -v lintian >/dev/null; then
   echo "=== lintian"
-  lintian "$deb" "$python_deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt" || true
-  unexplained="$(grep -E '^[EW]: ' "$work/lintian.txt" |
-                 grep -v -F "${explained[@]/#/-e}" || true)"
-  check_equal "lintian errors and unexplained warnings" "" "$unexplained"
+  lintian --display-info --show-overrides "$deb" "$python_deb" 2>&1 | grep -v 'running with root privileges' |
+    tee "$work/lintian.txt" || true
+  check_equal "lintian errors and warnings" "" "$(grep -E '^[EW]: ' "$work/lintian.txt" || true)"
+  check_equal "unused lintian overrides" "" "$(grep 'unused-override' "$work/lintian.txt" || true)"
 else
   echo "lintian is not installed: the packages are not checked with it (scripts/setup.sh installs it)"
 fi

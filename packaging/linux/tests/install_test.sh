@@ -75,6 +75,7 @@ expected_files=(
   "$ORZU_DATADIR/velmoraorzu/orzu"
   "$ORZU_DATADIR/doc/velmoraorzu/changelog.gz"
   "$ORZU_DATADIR/doc/velmoraorzu/copyright"
+  "$ORZU_DATADIR/lintian/overrides/velmoraorzu"
   "$ORZU_DATADIR/doc/python3-velmoraorzu/changelog.gz"
   "$ORZU_DATADIR/doc/python3-velmoraorzu/copyright"
   "$ORZU_MANDIR/man1/orzu.1.gz"
