@@ -48,7 +48,7 @@ sleep 10
 left="$(grep -lsz "^WINEPREFIX=$PWD/build/" /proc/[0-9]*/environ | cut -d/ -f3 | paste -sd, || true)"
 if [ -n "$left" ]; then
   echo "=== FAIL: Wine processes of this tree's prefixes are still running:"
-  ps -o pid,rss,args -p "$left"
+  ps -o pid,rss,args -p "$left" || true
   status=1
 fi
 echo "=== all done in $((SECONDS - started)) s"
