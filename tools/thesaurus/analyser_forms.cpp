@@ -65,13 +65,13 @@ std::optional<WordClass> word_class_of_tag(std::string_view tag) {
     WordClass word_class;
   };
   static constexpr Name kTags[] = {
-      {"n", WordClass::nominal},         {"adj", WordClass::nominal},
-      {"vblex", WordClass::verb},        {"vbser", WordClass::verb},
-      {"vbavea", WordClass::verb},       {"vbmod", WordClass::verb},
-      {"vaux", WordClass::verb},         {"adv", WordClass::adverb},
-      {"preadv", WordClass::adverb},     {"prn", WordClass::pronoun},
-      {"det", WordClass::pronoun},       {"predet", WordClass::pronoun},
-      {"rel", WordClass::pronoun},       {"pr", WordClass::preposition},
+      {"n", WordClass::nominal},          {"adj", WordClass::nominal},
+      {"vblex", WordClass::verb},         {"vbser", WordClass::verb},
+      {"vbavea", WordClass::verb},        {"vbmod", WordClass::verb},
+      {"vaux", WordClass::verb},          {"adv", WordClass::adverb},
+      {"preadv", WordClass::adverb},      {"prn", WordClass::pronoun},
+      {"det", WordClass::pronoun},        {"predet", WordClass::pronoun},
+      {"rel", WordClass::pronoun},        {"pr", WordClass::preposition},
       {"cnjcoo", WordClass::conjunction}, {"cnjsub", WordClass::conjunction},
       {"cnjadv", WordClass::conjunction}, {"num", WordClass::numeral},
       {"ij", WordClass::interjection},
@@ -88,10 +88,14 @@ std::optional<WordClass> word_class_of(const PartOfSpeech& part) {
     WordClass word_class;
   };
   static constexpr Name kParts[] = {
-      {"s.", WordClass::nominal},        {"adj.", WordClass::nominal},
-      {"vb.", WordClass::verb},          {"adv.", WordClass::adverb},
-      {"pron.", WordClass::pronoun},     {"prep.", WordClass::preposition},
-      {"conj.", WordClass::conjunction}, {"num.", WordClass::numeral},
+      {"s.", WordClass::nominal},
+      {"adj.", WordClass::nominal},
+      {"vb.", WordClass::verb},
+      {"adv.", WordClass::adverb},
+      {"pron.", WordClass::pronoun},
+      {"prep.", WordClass::preposition},
+      {"conj.", WordClass::conjunction},
+      {"num.", WordClass::numeral},
       {"interj.", WordClass::interjection},
   };
   for (const Name& name : kParts) {
@@ -131,7 +135,8 @@ void AnalyserForms::add(std::string lemma, WordClass word_class, std::string for
 
 void AnalyserForms::drop_lemmas_without_own_form(AnalyserCounts& counts) {
   for (auto entry = forms_.begin(); entry != forms_.end();) {
-    const std::string_view lemma = std::string_view(entry->first).substr(0, entry->first.find('\x01'));
+    const std::string_view lemma =
+        std::string_view(entry->first).substr(0, entry->first.find('\x01'));
     const std::vector<std::string>& forms = entry->second;
     if (std::find(forms.begin(), forms.end(), lemma) != forms.end()) {
       ++entry;

@@ -41,8 +41,16 @@ namespace orzu::thesaurus {
 // The classes in which analyser lemmas and thesaurus headwords are matched.
 // Nouns and adjectives are one class: the thesaurus marks many adjective
 // meanings as nouns ('bun' s.), and a form of either is looked up the same.
-enum class WordClass { nominal, verb, adverb, pronoun, preposition, conjunction, numeral,
-                       interjection };
+enum class WordClass {
+  nominal,
+  verb,
+  adverb,
+  pronoun,
+  preposition,
+  conjunction,
+  numeral,
+  interjection
+};
 
 // The class of an analyser tag ("n", "adj", "vblex", "vbser", "cnjcoo" ...),
 // or nothing.
@@ -51,15 +59,15 @@ std::optional<WordClass> word_class_of_tag(std::string_view tag);
 std::optional<WordClass> word_class_of(const PartOfSpeech& part);
 
 struct AnalyserCounts {
-  uint64_t analyses = 0;          // single-word analyses read
-  uint64_t several_words = 0;     // clitic groups and phrases, not walked
-  uint64_t names = 0;             // proper nouns, acronyms, capitalised forms
-  uint64_t other_classes = 0;     // tags of no word class
-  uint64_t wrong_lemmas = 0;      // lemmas that are none of their own forms
-  uint64_t wrong_lemma_forms = 0; // the forms they had
-  uint64_t feminine_forms = 0;    // given to the feminine of a masculine noun
-  uint64_t lemmas = 0;            // (lemma, class) pairs kept
-  uint64_t cyclic_sections = 0;   // sections of the listing skipped
+  uint64_t analyses = 0;           // single-word analyses read
+  uint64_t several_words = 0;      // clitic groups and phrases, not walked
+  uint64_t names = 0;              // proper nouns, acronyms, capitalised forms
+  uint64_t other_classes = 0;      // tags of no word class
+  uint64_t wrong_lemmas = 0;       // lemmas that are none of their own forms
+  uint64_t wrong_lemma_forms = 0;  // the forms they had
+  uint64_t feminine_forms = 0;     // given to the feminine of a masculine noun
+  uint64_t lemmas = 0;             // (lemma, class) pairs kept
+  uint64_t cyclic_sections = 0;    // sections of the listing skipped
 };
 
 class AnalyserForms {
@@ -67,7 +75,8 @@ class AnalyserForms {
   // The forms of a lemma in a class, each once; nullptr when the analyser
   // does not know it.
   const std::vector<std::string>* forms_of(std::string_view lemma, WordClass word_class) const;
-  // Whether the analyser knows the form as a form of anything.
+  // Whether the analyser knows the form as a form of anything, a lemma
+  // dropped as an error included: the word itself is real.
   bool knows_form(const std::string& form) const { return known_forms_.contains(form); }
 
   void add(std::string lemma, WordClass word_class, std::string form);
@@ -78,7 +87,7 @@ class AnalyserForms {
  private:
   static std::string key(std::string_view lemma, WordClass word_class);
   std::unordered_map<std::string, std::vector<std::string>> forms_;  // key -> forms
-  std::unordered_set<std::string> seen_;  // key, 0x02, form
+  std::unordered_set<std::string> seen_;                             // key, 0x02, form
   std::unordered_set<std::string> known_forms_;
 };
 

@@ -33,10 +33,10 @@ struct BilingualEntry {
 };
 
 struct BilingualCounts {
-  uint64_t pairs = 0;           // lemma pairs read
-  uint64_t phrases = 0;         // Romanian phrases and abbreviations left out
-  uint64_t names = 0;           // proper nouns and capitalised lemmas
-  uint64_t other_classes = 0;   // tags of no part of speech
+  uint64_t pairs = 0;          // lemma pairs read
+  uint64_t phrases = 0;        // Romanian phrases and abbreviations left out
+  uint64_t names = 0;          // proper nouns and capitalised lemmas
+  uint64_t other_classes = 0;  // tags of no part of speech
   uint64_t entries = 0;
 };
 

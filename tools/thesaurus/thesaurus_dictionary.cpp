@@ -18,7 +18,6 @@ using orzu::builder::canonical_word;
 using realistic::StemEntry;
 using realistic::WordList;
 
-
 // A synonym of several words, made of word characters, blanks and hyphens.
 bool is_multi_word(std::string_view text) {
   if (text.find_first_of(" -") == std::string_view::npos) return false;
@@ -191,9 +190,9 @@ class LexemeForms {
     const std::optional<WordClass> word_class = part ? word_class_of(*part) : std::nullopt;
     const std::vector<std::string>* analysed =
         analyser_ != nullptr && word_class ? analyser_->forms_of(canonical, *word_class) : nullptr;
-    std::vector<std::string> forms = index_.forms_of(
-        headword, is_verb(part), is_verb(part) ? analysed : nullptr,
-        counts_.hunspell_entries_refused);
+    std::vector<std::string> forms =
+        index_.forms_of(headword, is_verb(part), is_verb(part) ? analysed : nullptr,
+                        counts_.hunspell_entries_refused);
     if (forms.size() > 1) ++counts_.lexemes_with_hunspell_forms;
     if (analysed == nullptr) return forms;
     std::unordered_set<std::string> seen(forms.begin(), forms.end());
@@ -256,26 +255,43 @@ void add_old_spellings(std::vector<TextLexeme>& lexemes, const std::vector<bool>
 // For each headword, the synonyms of all its meanings.
 using SynonymSets = std::unordered_map<std::string, std::unordered_set<std::string>>;
 
+// A synonym as the headword it may name: verbs are often written with their
+// infinitive particle and reflexive pronoun ('a (se) hrăni' names HRĂNI).
+std::string named_headword(std::string_view synonym) {
+  std::string text = canonical_word(synonym);
+  std::string_view rest = text;
+  if (rest.starts_with("a ")) {
+    rest.remove_prefix(2);
+    for (std::string_view pronoun : {"(se) ", "se ", "(își) ", "își "}) {
+      if (rest.starts_with(pronoun)) {
+        rest.remove_prefix(pronoun.size());
+        break;
+      }
+    }
+  }
+  return std::string(rest);
+}
+
 SynonymSets synonyms_by_headword(const std::vector<PendingLexeme>& lexemes) {
   SynonymSets sets;
   for (const PendingLexeme& lexeme : lexemes) {
     std::unordered_set<std::string>& set = sets[canonical_word(lexeme.headword)];
     for (const CleanMeaning& meaning : lexeme.meanings) {
-      for (const Synonym& synonym : meaning.synonyms) set.insert(canonical_word(synonym.text));
+      for (const Synonym& synonym : meaning.synonyms) set.insert(named_headword(synonym.text));
     }
   }
   return sets;
 }
 
-// The main sense first: by synonyms that name the headword back, then by
-// number of synonyms; ties keep the thesaurus's order.
+// The main sense first: by synonyms whose own entries name the headword
+// back, then by number of synonyms; ties keep the thesaurus's order.
 void order_meanings(PendingLexeme& lexeme, const SynonymSets& sets, ConversionCounts& counts) {
   if (lexeme.meanings.size() < 2) return;
   const std::string headword = canonical_word(lexeme.headword);
   const auto score = [&](const CleanMeaning& meaning) {
     std::size_t reciprocal = 0;
     for (const Synonym& synonym : meaning.synonyms) {
-      const auto found = sets.find(canonical_word(synonym.text));
+      const auto found = sets.find(named_headword(synonym.text));
       if (found != sets.end() && found->second.contains(headword)) ++reciprocal;
     }
     return std::make_pair(reciprocal, meaning.synonyms.size());
@@ -294,8 +310,8 @@ void order_meanings(PendingLexeme& lexeme, const SynonymSets& sets, ConversionCo
 }
 
 std::string bilingual_body(const std::string& headword, const BilingualEntry& entry) {
-  std::string body = "@" + to_upper_text(headword) + "@ #" +
-                     std::string(entry.part_of_speech.abbreviation) + "#";
+  std::string body =
+      "@" + to_upper_text(headword) + "@ #" + std::string(entry.part_of_speech.abbreviation) + "#";
   for (std::size_t k = 0; k < entry.equivalents.size(); ++k) {
     body += (k == 0 ? " " : ", ") + entry.equivalents[k];
   }
@@ -477,8 +493,8 @@ void write_dictionary_text(const ConvertedDictionary& dictionary, std::ostream& 
   out << "\n[definitions]\n";
   // Each source has its user of the same number.
   for (const TextDefinition& definition : dictionary.definitions) {
-    out << definition.id << " | " << definition.source_id << " | " << definition.source_id
-        << " | " << definition.lexeme_id << " | " << definition.body << '\n';
+    out << definition.id << " | " << definition.source_id << " | " << definition.source_id << " | "
+        << definition.lexeme_id << " | " << definition.body << '\n';
   }
 }
 

@@ -79,15 +79,15 @@ struct ConversionCounts {
   uint64_t entries_left_empty = 0;   // garbage entries: no meaning left
   uint64_t glued_headwords = 0;      // headwords whose blank was lost
   uint64_t repeated_meanings = 0;    // definitions that repeated one of their lexeme
-  uint64_t meanings_reordered = 0;    // lexemes whose first meaning changed
+  uint64_t meanings_reordered = 0;   // lexemes whose first meaning changed
   AnalyserCounts analyser;
   uint64_t hunspell_entries_refused = 0;  // verb entries the analyser contradicts
   uint64_t lexemes_with_analyser_forms = 0;
-  uint64_t analyser_forms = 0;            // forms that only the analyser gave
-  uint64_t old_spellings = 0;             // old forms with 'î' added
-  uint64_t old_spellings_taken = 0;       // left out: a form of another word
+  uint64_t analyser_forms = 0;       // forms that only the analyser gave
+  uint64_t old_spellings = 0;        // old forms with 'î' added
+  uint64_t old_spellings_taken = 0;  // left out: a form of another word
   BilingualCounts bilingual;
-  uint64_t bilingual_lexemes = 0;      // lexemes that only the second source has
+  uint64_t bilingual_lexemes = 0;  // lexemes that only the second source has
   uint64_t bilingual_definitions = 0;
   uint64_t lexemes = 0;
   uint64_t lexemes_with_hunspell_forms = 0;

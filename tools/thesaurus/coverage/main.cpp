@@ -89,21 +89,21 @@ int run(const CommandLine& command) {
     const std::vector<std::string> definitions = look_up(orzu.get(), query.query);
     const Verdict verdict = orzu::thesaurus::judge_answer(definitions, query.headword);
     tally.add(verdict);
-    const bool shown = command.show == "all" ||
-                       (command.show == "misses" && verdict != Verdict::right_first &&
-                        verdict != Verdict::right_later);
+    const bool shown =
+        command.show == "all" || (command.show == "misses" && verdict != Verdict::right_first &&
+                                  verdict != Verdict::right_later);
     if (shown) {
       std::printf("%s | %s | %s | %s\n", orzu::thesaurus::verdict_name(verdict),
-                  query.query.c_str(), query.headword.c_str(),
-                  first_headword(definitions).c_str());
+                  query.query.c_str(), query.headword.c_str(), first_headword(definitions).c_str());
     }
   }
   std::printf("%s\n", orzu::thesaurus::describe(tally).c_str());
   const double right = percent(tally.right_at_some_rank(), tally.total());
   const double wrong = percent(tally.another_word, tally.total());
   if (right < command.at_least_right || wrong > command.at_most_wrong) {
-    std::printf("below the bounds: at least %.1f %% right at some rank, at most %.1f %% another word\n",
-                command.at_least_right, command.at_most_wrong);
+    std::printf(
+        "below the bounds: at least %.1f %% right at some rank, at most %.1f %% another word\n",
+        command.at_least_right, command.at_most_wrong);
     return 1;
   }
   return 0;
