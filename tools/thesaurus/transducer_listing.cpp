@@ -38,9 +38,13 @@ std::vector<std::string_view> tab_fields(std::string_view line) {
   return fields;
 }
 
+// Far above the 82 477 arcs of the largest listing, and low enough that a
+// damaged line cannot make a section's tables take gigabytes.
+constexpr uint32_t kMaxState = 1u << 24;
+
 bool read_state(std::string_view text, uint32_t& state) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), state);
-  return error == std::errc() && end == text.data() + text.size();
+  return error == std::errc() && end == text.data() + text.size() && state < kMaxState;
 }
 
 std::string_view symbol(std::string_view written) { return written == "ε" ? "" : written; }

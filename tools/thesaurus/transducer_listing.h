@@ -12,8 +12,8 @@
 // list of paths: it is skipped and counted. An arc that `follow` refuses is
 // not walked, and the paths through it are only counted, so that a caller
 // can leave out whole families of paths (clitic groups, phrases) cheaply.
-// Lines that are neither arcs nor final states nor separators are counted as
-// malformed and ignored.
+// Lines that are neither arcs nor final states nor separators, and states
+// numbered 2^24 or more, are counted as malformed and ignored.
 //
 // Pure; safe on any thread. Memory: the arcs of one section at a time.
 #pragma once

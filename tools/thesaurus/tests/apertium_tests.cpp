@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> all_paths(std::string_view list
 
 TEST(TransducerListing, WalksEveryPathOfTheAcyclicSections) {
   // Two paths sharing a state, a tag symbol and an empty one; a refused arc
-  // whose two paths are only counted; a cyclic section; a malformed line.
+  // whose two paths are only counted; a cyclic section; malformed lines.
   const std::string listing =
       "0\t1\ta\ta\t0.000000\t\n"
       "1\t2\tε\t<n>\t0.000000\t\n"
@@ -54,14 +54,15 @@ TEST(TransducerListing, WalksEveryPathOfTheAcyclicSections) {
       "1\t0\ty\ty\t0.000000\t\n"
       "1\t0.000000\n"
       "--\n"
-      "not a line\n";
+      "not a line\n"
+      "0\t4294967295\ta\ta\t0.000000\t\n";
   TransducerCounts counts;
   EXPECT_THAT(all_paths(listing, counts), ElementsAre(Pair("a", "a<n>"), Pair("ab", "ab")));
   EXPECT_EQ(counts.sections, 2u);
   EXPECT_EQ(counts.cyclic_sections, 1u);
   EXPECT_EQ(counts.paths, 2u);
   EXPECT_EQ(counts.refused_paths, 2u);
-  EXPECT_EQ(counts.malformed_lines, 1u);
+  EXPECT_EQ(counts.malformed_lines, 2u);
   EXPECT_THAT(all_paths("", counts), IsEmpty());
 }
 
