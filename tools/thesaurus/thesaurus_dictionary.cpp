@@ -528,30 +528,38 @@ std::string describe(const ConversionCounts& counts) {
   line("'~' in examples written as the headword", c.headword_tildes);
   line("lexemes whose main sense moved first", counts.meanings_reordered);
   const AnalyserCounts& a = counts.analyser;
-  text += "analyser:\n";
-  line("one-word analyses read", a.analyses);
-  line("clitic groups and phrases left out", a.several_words);
-  line("names and acronyms left out", a.names);
-  line("analyses of no word class left out", a.other_classes);
-  line("wrong lemmas (none of their own forms) left out", a.wrong_lemmas);
-  line("their forms", a.wrong_lemma_forms);
-  line("forms of feminines given to their own lemma", a.feminine_forms);
-  line("lemmas kept (lemma and word class)", a.lemmas);
-  line("cyclic sections skipped", a.cyclic_sections);
-  line("hunspell verb entries it contradicts, left out", counts.hunspell_entries_refused);
-  line("lexemes with forms from it", counts.lexemes_with_analyser_forms);
-  line("forms from it", counts.analyser_forms);
+  if (a.lemmas == 0) {
+    text += "analyser: none given (--analyser-listing): hunspell's forms only\n";
+  } else {
+    text += "analyser:\n";
+    line("one-word analyses read", a.analyses);
+    line("clitic groups and phrases left out", a.several_words);
+    line("names and acronyms left out", a.names);
+    line("analyses of no word class left out", a.other_classes);
+    line("wrong lemmas (none of their own forms) left out", a.wrong_lemmas);
+    line("their forms", a.wrong_lemma_forms);
+    line("forms of feminines given to their own lemma", a.feminine_forms);
+    line("lemmas kept (lemma and word class)", a.lemmas);
+    line("cyclic sections skipped", a.cyclic_sections);
+    line("hunspell verb entries it contradicts, left out", counts.hunspell_entries_refused);
+    line("lexemes with forms from it", counts.lexemes_with_analyser_forms);
+    line("forms from it", counts.analyser_forms);
+  }
   text += "old spelling:\n";
   line("forms with 'î' added", counts.old_spellings);
   line("left out as forms of other words", counts.old_spellings_taken);
   const BilingualCounts& b = counts.bilingual;
-  text += "second source:\n";
-  line("lemma pairs read", b.pairs);
-  line("Romanian phrases left out", b.phrases);
-  line("names left out", b.names);
-  line("pairs of no part of speech left out", b.other_classes);
-  line("definitions", counts.bilingual_definitions);
-  line("lexemes that only it has", counts.bilingual_lexemes);
+  if (b.pairs == 0) {
+    text += "second source: none given (--bilingual-listing)\n";
+  } else {
+    text += "second source:\n";
+    line("lemma pairs read", b.pairs);
+    line("Romanian phrases and abbreviations left out", b.phrases);
+    line("names left out", b.names);
+    line("pairs of no part of speech left out", b.other_classes);
+    line("definitions", counts.bilingual_definitions);
+    line("lexemes that only it has", counts.bilingual_lexemes);
+  }
   text += "wrote: " + std::to_string(counts.lexemes) + " lexemes (" +
           std::to_string(counts.lexemes_with_hunspell_forms) + " with hunspell forms), " +
           std::to_string(counts.forms) + " forms, " + std::to_string(counts.definitions) +
