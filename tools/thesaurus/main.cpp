@@ -8,8 +8,6 @@
 //
 // The summary of the clean-up goes to standard error. Exit status: 0 done,
 // 1 an input could not be read or the output written, 2 a usage error.
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "tools/realistic_dictionary/word_list.h"
+#include "tools/thesaurus/command_main.h"
 #include "tools/thesaurus/thesaurus_dictionary.h"
 #include "tools/thesaurus/thesaurus_file.h"
 
@@ -125,18 +124,6 @@ int main(int argc, char** argv) {
                  "(ro-es.autobil.bin): a second source")
       ->type_name("FILE");
   app.add_flag("-q,--quiet", command.quiet, "no summary");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return 2;
-  }
-  try {
-    return run(command);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "orzu-thesaurus: %s\n", error.what());
-    return 1;
-  }
+  return orzu::thesaurus::parse_and_run(app, argc, argv, "orzu-thesaurus",
+                                        [&command] { return run(command); });
 }

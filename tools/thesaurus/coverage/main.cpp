@@ -10,13 +10,12 @@
 // --show, one a line: "verdict | query | expected | first headword found".
 // Exit status: 0 done and the bounds met, 1 a bound missed or a file not
 // read, 2 a usage error.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/thesaurus/command_main.h"
 #include "tools/thesaurus/coverage/coverage_tally.h"
 #include "tools/thesaurus/coverage/query_list.h"
 #include "tools/thesaurus/thesaurus_file.h"
@@ -129,18 +128,6 @@ int main(int argc, char** argv) {
   app.add_option("--at-most-wrong", command.at_most_wrong,
                  "fail above this percentage answered with another word")
       ->type_name("PERCENT");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return 2;
-  }
-  try {
-    return run(command);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "orzu-thesaurus-coverage: %s\n", error.what());
-    return 1;
-  }
+  return orzu::thesaurus::parse_and_run(app, argc, argv, "orzu-thesaurus-coverage",
+                                        [&command] { return run(command); });
 }
