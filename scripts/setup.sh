@@ -24,7 +24,10 @@ linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 lintian python3-venv)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
                   binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools osslsigncode)
-dictionary_packages=(hunspell-ro hunspell-tools mythes-ro)
+# The thesaurus dictionary: mythes-ro, hunspell-ro with unmunch, and the
+# analyser and Romanian-Spanish dictionary of apertium-es-ro, listed with
+# lt-print (in lttoolbox-dev; lttoolbox has lt-proc).
+dictionary_packages=(hunspell-ro hunspell-tools mythes-ro apertium-es-ro lttoolbox lttoolbox-dev)
 
 case "$profile" in
   linux) wanted=("${linux_packages[@]}") ;;

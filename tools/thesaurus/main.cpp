@@ -1,19 +1,22 @@
 // orzu-thesaurus: writes the dictionary text of the Romanian thesaurus of
-// mythes-ro, with the inflected forms of hunspell-ro, for orzu-build.
+// mythes-ro, with the inflected forms of hunspell-ro, for orzu-build; with
+// the listings of apertium-es-ro's transducers, also the analyser's forms and
+// the Romanian-Spanish dictionary as a second source.
 //
 //   orzu-thesaurus -o sinonime.orzu.txt [--thesaurus FILE] [--dic FILE] ...
+//                  [--analyser-listing FILE] [--bilingual-listing FILE]
 //
 // The summary of the clean-up goes to standard error. Exit status: 0 done,
 // 1 an input could not be read or the output written, 2 a usage error.
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/realistic_dictionary/word_list.h"
+#include "tools/thesaurus/command_main.h"
 #include "tools/thesaurus/thesaurus_dictionary.h"
 #include "tools/thesaurus/thesaurus_file.h"
 
@@ -33,6 +36,8 @@ struct CommandLine {
   fs::path aff = "/usr/share/hunspell/ro_RO.aff";
   fs::path word_list_cache = ORZU_WORD_LIST_CACHE;
   std::string unmunch = "unmunch";
+  std::string analyser_listing;   // empty: no analyser
+  std::string bilingual_listing;  // empty: no second source
   bool quiet = false;
 };
 
@@ -46,8 +51,25 @@ int run(const CommandLine& command) {
       orzu::thesaurus::read_whole_file(command.thesaurus), command.thesaurus);
   const orzu::realistic::WordList words = orzu::realistic::load_word_list(
       {command.dic, command.aff, command.unmunch}, command.word_list_cache);
-  const orzu::thesaurus::ConvertedDictionary dictionary =
-      orzu::thesaurus::convert_thesaurus(thesaurus, words);
+  orzu::thesaurus::AnalyserCounts analyser_counts;
+  orzu::thesaurus::AnalyserForms analyser;
+  orzu::thesaurus::BilingualCounts bilingual_counts;
+  std::vector<orzu::thesaurus::BilingualEntry> bilingual;
+  orzu::thesaurus::FurtherSources further;
+  if (!command.analyser_listing.empty()) {
+    analyser = orzu::thesaurus::read_analyser_forms(
+        orzu::thesaurus::read_whole_file(command.analyser_listing), analyser_counts);
+    further.analyser = &analyser;
+  }
+  if (!command.bilingual_listing.empty()) {
+    bilingual = orzu::thesaurus::read_bilingual_dictionary(
+        orzu::thesaurus::read_whole_file(command.bilingual_listing), bilingual_counts);
+    further.bilingual = &bilingual;
+  }
+  orzu::thesaurus::ConvertedDictionary dictionary =
+      orzu::thesaurus::convert_thesaurus(thesaurus, words, further);
+  dictionary.counts.analyser = analyser_counts;
+  dictionary.counts.bilingual = bilingual_counts;
 
   // Written under a temporary name and renamed once complete.
   const fs::path output = command.output;
@@ -93,19 +115,15 @@ int main(int argc, char** argv) {
                  "where the expanded word list is kept between runs (empty: no cache)")
       ->capture_default_str();
   app.add_option("--unmunch", command.unmunch, "the unmunch program")->capture_default_str();
+  app.add_option("--analyser-listing", command.analyser_listing,
+                 "the Romanian analyser of apertium-es-ro as lt-print lists it "
+                 "(ro-es.automorf.bin): its forms join the lexemes")
+      ->type_name("FILE");
+  app.add_option("--bilingual-listing", command.bilingual_listing,
+                 "the Romanian-Spanish dictionary of apertium-es-ro as lt-print lists it "
+                 "(ro-es.autobil.bin): a second source")
+      ->type_name("FILE");
   app.add_flag("-q,--quiet", command.quiet, "no summary");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return 2;
-  }
-  try {
-    return run(command);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "orzu-thesaurus: %s\n", error.what());
-    return 1;
-  }
+  return orzu::thesaurus::parse_and_run(app, argc, argv, "orzu-thesaurus",
+                                        [&command] { return run(command); });
 }

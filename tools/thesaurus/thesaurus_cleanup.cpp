@@ -223,8 +223,10 @@ std::string Cleaner::join_print_hyphens(std::string_view text) {
     const bool long_enough = k - left >= 2 && right - (k + 1) >= 2;
     // Hunspell forms only: a headword whose blank was lost would otherwise
     // glue real compounds ('urzică-neagră') together.
-    if (long_enough && known_.is_form(canonical_word(before + after)) &&
-        !known_.is_form(canonical_word(before + "-" + after))) {
+    const std::string joined = canonical_word(before + after);
+    if (long_enough && known_.is_form(joined) &&
+        !known_.is_form(canonical_word(before + "-" + after)) &&
+        !is_glued_compound(before, after, joined)) {
       ++counts_.print_hyphens;
       points.erase(points.begin() + static_cast<std::ptrdiff_t>(k));
       continue;  // the joined word may hold a further hyphen
@@ -233,6 +235,18 @@ std::string Cleaner::join_print_hyphens(std::string_view text) {
     ++k;
   }
   return utf8_encode(points);
+}
+
+bool Cleaner::is_glued_compound(const std::string& before, const std::string& after,
+                                const std::string& joined) {
+  const AnalyserForms* analyser = known_.analyser();
+  if (analyser == nullptr || utf8_decode(before).size() < 3 || utf8_decode(after).size() < 5 ||
+      !known_.is_headword(canonical_word(before)) || !known_.is_headword(canonical_word(after)) ||
+      analyser->knows_form(joined)) {
+    return false;
+  }
+  ++counts_.compound_hyphens;
+  return true;
 }
 
 void Cleaner::read_labels(std::string& text, std::vector<std::string>& labels) {
@@ -299,6 +313,15 @@ std::optional<Synonym> Cleaner::clean_synonym(std::string_view written,
   return synonym;
 }
 
+void Cleaner::write_headword_for_tildes(std::string& text, std::string_view headword) {
+  std::size_t tilde = text.find('~');
+  while (tilde != std::string::npos) {
+    ++counts_.headword_tildes;
+    text.replace(tilde, 1, headword);
+    tilde = text.find('~', tilde + headword.size());
+  }
+}
+
 CleanMeaning Cleaner::clean(const ThesaurusMeaning& meaning, std::string_view headword) {
   CleanMeaning clean;
   clean.line = meaning.line;
@@ -332,6 +355,7 @@ CleanMeaning Cleaner::clean(const ThesaurusMeaning& meaning, std::string_view he
   for (std::string_view text : written) {
     std::optional<Synonym> synonym = clean_synonym(text, pending);
     if (!synonym) continue;
+    write_headword_for_tildes(synonym->text, headword);
     std::string key;
     for (const std::string& label : synonym->labels) key += label + '\x01';
     key += synonym->text;

@@ -24,6 +24,13 @@
 //      ('anun-țare', 're-marca'); a compound that does not join into a known
 //      word ('soare-apune', 'bun-simț') keeps its hyphen, and so does a
 //      clitic ('a-l', 'dându-i'), whose runs are too short or unknown.
+//      Hunspell also lists some plant and animal names glued, and wrongly
+//      ('lemncâinesc' as a verb in -esc): when the analyser is at hand, a
+//      hyphen between two headwords (at least three letters, then at least
+//      five) whose joined word the analyser does not know is a compound's,
+//      and stays ('lemn-câinesc', 'busuioc-sălbatic').
+//   4b. The headword in examples: a '~' (what the print dictionary wrote
+//      for the headword, '(~ de lemn.)') becomes the headword as written.
 //   5. Stress accents: a word with an acute or grave accent on a vowel
 //      ('confírmat') loses the accents when the word without them is a known
 //      word or the word has Romanian letters with diacritics ('înălțá');
@@ -49,6 +56,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tools/thesaurus/analyser_forms.h"
 #include "tools/thesaurus/labels.h"
 #include "tools/thesaurus/thesaurus_file.h"
 
@@ -57,20 +65,25 @@ namespace orzu::thesaurus {
 // The words that the rules may take for real: the hunspell forms and the
 // headwords, each in lower case with comma-below letters. Borrows the texts
 // it is given (string views): they must outlive it.
+// The analyser's forms, when given, tell compounds from print hyphens (rule 4).
 class KnownWords {
  public:
   void reserve(std::size_t count) { forms_.reserve(count); }
   void add_form(std::string_view form) { forms_.insert(form); }
   void add_headword(std::string_view headword) { headwords_.insert(headword); }
+  void set_analyser(const AnalyserForms* analyser) { analyser_ = analyser; }
 
   bool is_form(std::string_view word) const { return forms_.contains(word); }
+  bool is_headword(std::string_view word) const { return headwords_.contains(word); }
   bool contains(std::string_view word) const {
     return forms_.contains(word) || headwords_.contains(word);
   }
+  const AnalyserForms* analyser() const { return analyser_; }
 
  private:
   std::unordered_set<std::string_view> forms_;
   std::unordered_set<std::string_view> headwords_;
+  const AnalyserForms* analyser_ = nullptr;
 };
 
 // How often each rule applied, and how often it chose to leave text alone.
@@ -85,6 +98,8 @@ struct CleanupCounts {
   uint64_t stress_accents_kept = 0;      // accented words left as written
   uint64_t print_hyphens = 0;            // hyphens removed
   uint64_t hyphens_kept = 0;             // hyphens between letters left in place
+  uint64_t compound_hyphens = 0;         // of which compounds that hunspell glues
+  uint64_t headword_tildes = 0;          // '~' in examples written as the headword
   uint64_t garbage_synonyms = 0;         // synonyms dropped as garbage
   uint64_t repeated_synonyms = 0;        // synonyms dropped as repeats
   uint64_t empty_meanings = 0;           // meanings dropped for want of synonyms
@@ -118,6 +133,10 @@ class Cleaner {
  private:
   std::optional<Synonym> clean_synonym(std::string_view written, std::vector<std::string>& pending);
   void read_labels(std::string& text, std::vector<std::string>& labels);
+  // Rule 4's exception: a compound of two headwords that hunspell glues.
+  bool is_glued_compound(const std::string& before, const std::string& after,
+                         const std::string& joined);
+  void write_headword_for_tildes(std::string& text, std::string_view headword);
 
   const KnownWords& known_;
   CleanupCounts& counts_;

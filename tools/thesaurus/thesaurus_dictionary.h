@@ -29,6 +29,30 @@
 //     the headword as written, which is also its only form, so it matches
 //     only as written; the bodies show the spelling with the blanks.
 //
+// With a morphological analyser (analyser_forms.h) it also:
+//   - gives each lexeme the analyser's forms of its headword in the word
+//     class of its part of speech (nouns and adjectives as one class); a
+//     lexeme without a part of speech takes none;
+//   - leaves out a hunspell verb entry that the analyser contradicts: when
+//     the analyser knows the verb but fewer than a fifth of the entry's
+//     forms are among its forms of that verb ('fiesc/I', whose 'find' and
+//     'fit' were given to FI; 'cresc/I' given to CREA).
+// Then, with or without it:
+//   - adds the old spelling: for every form with 'â' after its first letter
+//     the same form with 'î' ('câine' -> 'cîine'), and for the forms of the
+//     verb FI that start with 'sunt' the old 'sînt' ('sîntem'); an old form
+//     that is already a form of another lexeme or a hunspell word is left
+//     out and counted, so that no current word gains a false friend;
+//   - puts each lexeme's main sense first: its meanings ordered by how many
+//     of their synonyms name the headword back among their own synonyms,
+//     then by their number of synonyms, otherwise as the thesaurus has them;
+//   - writes the usage labels in parentheses, as abbreviations '(pop.)'
+//     expanding to '(popular)', so that every abbreviation mode reads well.
+// With the Romanian–Spanish dictionary (bilingual_dictionary.h), a second
+// source: one definition per lemma and part of speech, '@PLOAIE@ #s.#
+// lluvia', on the thesaurus's lexeme of the same headword and part of speech
+// or on a lexeme of its own, made like the thesaurus's.
+//
 // Pure: the inputs are only read. Not cheap (it indexes every hunspell form);
 // safe on any thread with its own inputs.
 #pragma once
@@ -40,6 +64,8 @@
 #include <vector>
 
 #include "tools/realistic_dictionary/word_list.h"
+#include "tools/thesaurus/analyser_forms.h"
+#include "tools/thesaurus/bilingual_dictionary.h"
 #include "tools/thesaurus/thesaurus_cleanup.h"
 #include "tools/thesaurus/thesaurus_file.h"
 
@@ -53,6 +79,16 @@ struct ConversionCounts {
   uint64_t entries_left_empty = 0;   // garbage entries: no meaning left
   uint64_t glued_headwords = 0;      // headwords whose blank was lost
   uint64_t repeated_meanings = 0;    // definitions that repeated one of their lexeme
+  uint64_t meanings_reordered = 0;   // lexemes whose first meaning changed
+  AnalyserCounts analyser;
+  uint64_t hunspell_entries_refused = 0;  // verb entries the analyser contradicts
+  uint64_t lexemes_with_analyser_forms = 0;
+  uint64_t analyser_forms = 0;       // forms that only the analyser gave
+  uint64_t old_spellings = 0;        // old forms with 'î' added
+  uint64_t old_spellings_taken = 0;  // left out: a form of another word
+  BilingualCounts bilingual;
+  uint64_t bilingual_lexemes = 0;  // lexemes that only the second source has
+  uint64_t bilingual_definitions = 0;
   uint64_t lexemes = 0;
   uint64_t lexemes_with_hunspell_forms = 0;
   uint64_t forms = 0;
@@ -68,12 +104,19 @@ struct TextLexeme {
 
 struct TextDefinition {
   int64_t id = 0;
+  int32_t source_id = 1;
   int64_t lexeme_id = 0;
   std::string body;
 };
 
+struct TextAbbreviation {
+  int32_t source_id = 1;
+  std::string abbreviation;
+  std::string description;
+};
+
 struct ConvertedDictionary {
-  std::vector<std::pair<std::string, std::string>> abbreviations;  // abbreviation, description
+  std::vector<TextAbbreviation> abbreviations;
   std::vector<TextLexeme> lexemes;
   std::vector<TextDefinition> definitions;
   ConversionCounts counts;
@@ -82,9 +125,19 @@ struct ConvertedDictionary {
 inline constexpr const char* kSourceShortName = "DS";
 inline constexpr const char* kSourceName = "Dicționar de sinonime";
 inline constexpr const char* kUserName = "mythes-ro";
+inline constexpr const char* kBilingualShortName = "DRS";
+inline constexpr const char* kBilingualName = "Dicționar român–spaniol";
+inline constexpr const char* kBilingualUserName = "apertium-es-ro";
+
+// The optional sources; each is borrowed for the call.
+struct FurtherSources {
+  const AnalyserForms* analyser = nullptr;
+  const std::vector<BilingualEntry>* bilingual = nullptr;
+};
 
 ConvertedDictionary convert_thesaurus(const Thesaurus& thesaurus,
-                                      const realistic::WordList& word_list);
+                                      const realistic::WordList& word_list,
+                                      const FurtherSources& further = {});
 
 // The dictionary text form (data/README.md) of the converted dictionary.
 void write_dictionary_text(const ConvertedDictionary& dictionary, std::ostream& out);

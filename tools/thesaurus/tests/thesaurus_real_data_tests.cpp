@@ -24,7 +24,9 @@
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 std::string trimmed(const std::string& text) {
@@ -276,13 +278,41 @@ TEST(ThesaurusRealData, LooksUpInflectedFormsMisspellingsAndPhrases) {
     ASSERT_FALSE(definitions.empty());
     EXPECT_THAT(definitions.front(), StartsWith(c.first_definition_starts));
   }
-  EXPECT_THAT(orzu_search("--abbreviations expanded veşnicie"), HasSubstr("învechit nemuritorie"));
+  // Usage labels in parentheses, as written and expanded.
+  EXPECT_THAT(orzu_search("--abbreviations expanded veşnicie"),
+              HasSubstr("(învechit) nemuritorie"));
+  EXPECT_THAT(orzu_search("--abbreviations original veşnicie"), HasSubstr("(înv.) nemuritorie"));
 
   // Two words of a phrase inside the definitions.
   const std::vector<std::string> phrase =
       definitions_of(orzu_search("--definitions 'gândac de casă'"));
   EXPECT_THAT(phrase, Contains(StartsWith("TARACAN ")));
   EXPECT_THAT(phrase, Contains(StartsWith("TARHAN ")));
+}
+
+// With apertium-es-ro: the analyser's forms, the old spelling and the
+// second source. (The query list of the coverage test covers far more.)
+TEST(ThesaurusRealData, FindsTheAnalysersFormsTheOldSpellingAndTheSecondSource) {
+  if (!ORZU_THESAURUS_HAS_APERTIUM) GTEST_SKIP() << "apertium-es-ro is not installed";
+  const struct {
+    const char* arguments;
+    const char* some_definition_starts;
+  } cases[] = {
+      {"oameni", "OM "},            // a plural the hunspell entries lack
+      {"sunt", "FI "},              // a suppletive form
+      {"sîntem", "FI "},            // the old spelling of FI
+      {"cîine", "CÂINE "},          // the old spelling with î
+      {"neagră", "NEGRU "},         // a feminine adjective
+      {"ploile", "PLOAIE lluvia"},  // only the second source has it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_THAT(definitions_of(orzu_search(c.arguments)),
+                Contains(StartsWith(c.some_definition_starts)));
+  }
+  EXPECT_THAT(definitions_of(orzu_search("--source DRS casă")), ElementsAre("CASĂ casa"));
+  // FI no longer has hunspell's false forms.
+  EXPECT_THAT(definitions_of(orzu_search("fiesc")), Not(Contains(StartsWith("FI "))));
 }
 
 }  // namespace

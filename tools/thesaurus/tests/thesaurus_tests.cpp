@@ -132,15 +132,16 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
   EXPECT_THAT(headwords, ElementsAre("frumos", "cânta", "casă", "lunănouă", "lună", "încet"));
 
   EXPECT_THAT(bodies_of(dictionary, 1),
-              ElementsAre("@FRUMOS@ #adj.# arătos, #înv. și reg.# chipos, plăcut, plăcută, "
+              ElementsAre("@FRUMOS@ #adj.# arătos, #(înv. și reg.)# chipos, plăcut, plăcută, "
                           "bun-simț",
-                          "@FRUMOS@ #adj.# (~ de lemn.), plăcut",
-                          "@FRUMOS@ #adj.# #pl.# mândru, #Transilv.# mândrean"));
+                          "@FRUMOS@ #adj.# (frumos de lemn.), plăcut",
+                          "@FRUMOS@ #adj.# #(pl.)# mândru, #(Transilv.)# mândrean"));
   EXPECT_THAT(bodies_of(dictionary, 2),
-              ElementsAre("@CÂNTA@ #vb.# a-l cânta, #rar# doini, fredona"));
+              ElementsAre("@CÂNTA@ #vb.# a-l cânta, #(rar)# doini, fredona"));
+  // The meaning with more synonyms first.
   EXPECT_THAT(bodies_of(dictionary, 3),
-              ElementsAre("@CASĂ@ #s.# locuință, #prin nordul Mold.# hodaie",
-                          "@CASĂ@ #s.# #reg.# căsoaie, vitamina B, carré"));
+              ElementsAre("@CASĂ@ #s.# #(reg.)# căsoaie, vitamina B, carré",
+                          "@CASĂ@ #s.# locuință, #(prin nordul Mold.)# hodaie"));
   EXPECT_THAT(bodies_of(dictionary, 4), ElementsAre("@LUNĂ NOUĂ@ #s.# crai nou"));
   EXPECT_THAT(bodies_of(dictionary, 5), ElementsAre("@LUNĂ@ #s.# lună nouă, astru"));
   EXPECT_THAT(bodies_of(dictionary, 6), ElementsAre("@ÎNCET@ ≠ repede, domol"));
@@ -165,11 +166,15 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
   EXPECT_EQ(counts.repeated_meanings, 1u);  // the third meaning of 'casă'
   EXPECT_EQ(counts.headwords_not_words, 1u);
   EXPECT_EQ(counts.entries_left_empty, 1u);
-  EXPECT_EQ(counts.glued_headwords, 1u);  // 'lunănouă', shown as 'lună nouă'
+  EXPECT_EQ(counts.glued_headwords, 1u);     // 'lunănouă', shown as 'lună nouă'
+  EXPECT_EQ(c.headword_tildes, 1u);          // '(~ de lemn.)'
+  EXPECT_EQ(c.compound_hyphens, 0u);         // no analyser: the rule needs it
+  EXPECT_EQ(counts.meanings_reordered, 1u);  // 'casă'
+  EXPECT_EQ(counts.old_spellings, 3u);       // 'cînta', 'cînt', 'cîntă'
   EXPECT_EQ(counts.lexemes, 6u);
   EXPECT_EQ(counts.definitions, 9u);
   EXPECT_EQ(counts.lexemes_with_hunspell_forms, 3u);
-  EXPECT_EQ(counts.forms, 13u);
+  EXPECT_EQ(counts.forms, 16u);
   EXPECT_EQ(counts.abbreviations, 9u);
   EXPECT_THAT(describe(counts), HasSubstr("  print hyphens removed: 2\n"));
 }
@@ -177,10 +182,12 @@ TEST(ThesaurusDictionary, AppliesEveryCleanUpRuleToTheExcerpt) {
 TEST(ThesaurusDictionary, GivesEachLexemeTheHunspellFormsOfItsPartOfSpeech) {
   const ConvertedDictionary dictionary = converted_excerpt();
   // The adjective without the prefixed 'nefrumos'; the verb from the entry
-  // 'cânt/K' (not the noun 'cânt/C'), without 'recânta' and the clitic; the
-  // noun in lower case; a headword unknown to hunspell has only itself.
+  // 'cânt/K' (not the noun 'cânt/C'), without 'recânta' and the clitic, and
+  // in the old spelling; the noun in lower case; a headword unknown to
+  // hunspell has only itself.
   EXPECT_THAT(dictionary.lexemes[0].forms, ElementsAre("frumos", "frumoasă", "frumoaselor"));
-  EXPECT_THAT(dictionary.lexemes[1].forms, ElementsAre("cânta", "cânt", "cântă"));
+  EXPECT_THAT(dictionary.lexemes[1].forms,
+              ElementsAre("cânta", "cânt", "cântă", "cînta", "cînt", "cîntă"));
   EXPECT_THAT(dictionary.lexemes[2].forms, ElementsAre("casă", "casa", "case", "casei"));
   EXPECT_THAT(dictionary.lexemes[3].forms, ElementsAre("lunănouă"));
 }
@@ -201,10 +208,12 @@ TEST(ThesaurusDictionary, WritesATextThatBuildsWithoutWarnings) {
   for (const builder::AbbreviationRecord& record : parsed.abbreviations) {
     abbreviations.push_back(record.abbrev + " = " + record.description);
   }
-  EXPECT_THAT(abbreviations, ElementsAre("adj. = adjectiv", "s. = substantiv", "vb. = verb",
-                                         "Transilv. = Transilvania", "pl. = plural",
-                                         "prin nordul Mold. = prin nordul Moldovei", "rar = rar",
-                                         "reg. = regional", "înv. și reg. = învechit și regional"));
+  // The usage labels in parentheses, in either mode.
+  EXPECT_THAT(abbreviations,
+              ElementsAre("adj. = adjectiv", "s. = substantiv", "vb. = verb",
+                          "(Transilv.) = (Transilvania)", "(pl.) = (plural)",
+                          "(prin nordul Mold.) = (prin nordul Moldovei)", "(rar) = (rar)",
+                          "(reg.) = (regional)", "(înv. și reg.) = (învechit și regional)"));
 }
 
 TEST(ThesaurusDictionary, WritesHeadwordsInCapitals) {
