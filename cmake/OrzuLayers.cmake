@@ -5,7 +5,7 @@
 # the folders of the targets it links: its include root is a directory of the
 # build tree holding one link, named after the folder, to that folder. A
 # target's root travels to whatever links it, so
-#   text <- database <- engine <- requests <- component, front
+#   text/regex <- text <- database <- engine <- requests <- component, front
 # each compile with the folders below them and nothing above: an include that
 # climbs a layer names a file the compiler cannot find, and the build fails.
 #
@@ -14,9 +14,12 @@
 #     PRIVATE for an executable, INTERFACE for an interface library).
 
 function(orzu_layer_include_root target folder)
-  set(root "${CMAKE_BINARY_DIR}/include_roots/${folder}")
+  # A nested folder (text/regex) has a root of its own: include_roots/text.regex.
+  string(REPLACE "/" "." root_name "${folder}")
+  set(root "${CMAKE_BINARY_DIR}/include_roots/${root_name}")
   if(NOT EXISTS "${root}/${folder}")
-    file(MAKE_DIRECTORY "${root}")
+    get_filename_component(link_parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${link_parent}")
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
   endif()
   get_target_property(type ${target} TYPE)
