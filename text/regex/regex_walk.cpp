@@ -50,6 +50,11 @@ enum class Entry : uint8_t { kMovedOn, kFailed, kMatched, kOutOfSteps };
 // the next attempt begins. kRemember: the (node, position) pairs already
 // entered are remembered and never entered again; without it, the loop
 // counts and captures are kept as libstdc++ keeps them.
+//
+// Every member function is inlined into walk_regex, where the walk is a local
+// object that nothing else sees: the compiler then keeps its state in
+// registers as it would locals. (Called out of line, the walk's state lives
+// in memory and a search takes two to three times as long.)
 template <bool kRemember>
 class RegexWalk {
  public:
@@ -64,6 +69,10 @@ class RegexWalk {
         size_(static_cast<uint32_t>(subject.size())),
         node_count_(program.nodes().size()),
         scratch_(scratch),
+        tried_(scratch.tried.data()),
+        known_(scratch.lookahead_known.data()),
+        captures_(scratch.captures.data()),
+        loop_counts_(scratch.loop_counts.data()),
         anchored_(skip_impossible_starts && program.anchored_at_start()),
         has_first_bytes_(skip_impossible_starts && program.has_first_bytes()),
         // Captures are undone with the path, but for those a lookahead leaves.
@@ -121,6 +130,11 @@ class RegexWalk {
   const uint32_t size_;
   const std::size_t node_count_;
   RegexScratch& scratch_;
+  // The scratch arrays of a fixed size for this search.
+  uint64_t* const tried_;
+  uint8_t* const known_;
+  Capture* const captures_;
+  LoopCount* const loop_counts_;
   const bool anchored_;
   const bool has_first_bytes_;
   const bool reset_captures_;
@@ -139,7 +153,7 @@ class RegexWalk {
 };
 
 template <bool kRemember>
-RegexOutcome RegexWalk<kRemember>::run() {
+[[gnu::always_inline]] inline RegexOutcome RegexWalk<kRemember>::run() {
   if (scratch_.frames.empty()) scratch_.frames.resize(256);
   base_ = top_ = scratch_.frames.data();
   limit_ = base_ + scratch_.frames.size();
@@ -163,7 +177,7 @@ RegexOutcome RegexWalk<kRemember>::run() {
 
 // Room for the two frames that entering a node may push.
 template <bool kRemember>
-bool RegexWalk<kRemember>::make_room() {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::make_room() {
   if (limit_ - top_ >= 2) return true;
   std::vector<Frame>& frames = scratch_.frames;
   if (frames.size() >= kMaxRegexBacktrackFrames) return false;
@@ -177,12 +191,12 @@ bool RegexWalk<kRemember>::make_room() {
 
 // Leaves the search: the loop counts must be zero between searches.
 template <bool kRemember>
-RegexOutcome RegexWalk<kRemember>::leave(RegexOutcome outcome) {
+[[gnu::always_inline]] inline RegexOutcome RegexWalk<kRemember>::leave(RegexOutcome outcome) {
   scratch_.capture_snapshots.clear();
   for (; top_ != base_; --top_) {
     const Frame& frame = top_[-1];
     if (kind_of(frame.kind_and_node) == kRestoreLoop) {
-      scratch_.loop_counts[node_of(frame.kind_and_node)] = LoopCount{frame.a, frame.b};
+      loop_counts_[node_of(frame.kind_and_node)] = LoopCount{frame.a, frame.b};
     }
   }
   if (outcome == RegexOutcome::kAbandoned) steps_left_ = 0;
@@ -192,7 +206,7 @@ RegexOutcome RegexWalk<kRemember>::leave(RegexOutcome outcome) {
 // Moves `start_` to the next start where a match may begin; false when
 // there is none left.
 template <bool kRemember>
-bool RegexWalk<kRemember>::next_start(bool first) {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::next_start(bool first) {
   const ByteSet& first_bytes = program_.first_bytes();
   for (uint32_t candidate = first ? 0 : start_ + 1; candidate <= size_; ++candidate) {
     if (candidate > 0) {
@@ -219,9 +233,9 @@ bool RegexWalk<kRemember>::next_start(bool first) {
 
 // Remembering: whether (node_, position_) was entered already; it is now.
 template <bool kRemember>
-bool RegexWalk<kRemember>::entered_before() {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::entered_before() {
   const std::size_t bit = std::size_t{position_} * node_count_ + node_;
-  uint64_t& word = scratch_.tried[bit >> 6];
+  uint64_t& word = tried_[bit >> 6];
   const uint64_t mask = uint64_t{1} << (bit & 63);
   const bool before = (word & mask) != 0;
   word |= mask;
@@ -229,7 +243,7 @@ bool RegexWalk<kRemember>::entered_before() {
 }
 
 template <bool kRemember>
-Entry RegexWalk<kRemember>::enter() {
+[[gnu::always_inline]] inline Entry RegexWalk<kRemember>::enter() {
   if (kRemember && entered_before()) return Entry::kFailed;
   const Node& current = nodes_[node_];
   switch (current.op) {
@@ -270,7 +284,7 @@ Entry RegexWalk<kRemember>::enter() {
       return enter_byte_loop(current);
     case Op::kGroupBegin:
       if constexpr (!kRemember) {
-        Capture& group = scratch_.captures[current.arg];
+        Capture& group = captures_[current.arg];
         push(kRestoreFirst, current.arg, position_, group.first);
         group.first = position_;
       }
@@ -278,7 +292,7 @@ Entry RegexWalk<kRemember>::enter() {
       return Entry::kMovedOn;
     case Op::kGroupEnd:
       if constexpr (!kRemember) {
-        Capture& group = scratch_.captures[current.arg];
+        Capture& group = captures_[current.arg];
         push(kRestoreGroup, current.arg, group.matched ? 1 : 0, group.first, group.second);
         group.second = position_;
         group.matched = true;
@@ -306,7 +320,7 @@ Entry RegexWalk<kRemember>::enter() {
     case Op::kLookahead:
       return enter_lookahead(current);
     case Op::kBackReference: {
-      const Capture& group = scratch_.captures[current.arg];
+      const Capture& group = captures_[current.arg];
       // A group that has not matched matches nothing (libstdc++).
       if (!group.matched || group.second < group.first) return Entry::kFailed;
       const uint32_t length = group.second - group.first;
@@ -330,7 +344,7 @@ Entry RegexWalk<kRemember>::enter() {
 }
 
 template <bool kRemember>
-Entry RegexWalk<kRemember>::enter_byte_loop(const Node& current) {
+[[gnu::always_inline]] inline Entry RegexWalk<kRemember>::enter_byte_loop(const Node& current) {
   if (current.flag) {
     push(kLoopMore, node_, position_, position_);
     node_ = current.next;
@@ -342,10 +356,10 @@ Entry RegexWalk<kRemember>::enter_byte_loop(const Node& current) {
     return Entry::kMovedOn;
   }
   if constexpr (!kRemember) {
-    const LoopCount visits = scratch_.loop_counts[node_];
+    const LoopCount visits = loop_counts_[node_];
     push(kRestoreLoop, node_, position_, visits.position, visits.count);
     const uint32_t count = entry_count(visits);
-    scratch_.loop_counts[node_] = loop_count_after(end, position_, count);
+    loop_counts_[node_] = loop_count_after(end, position_, count);
     push(kLoopBack, node_, end - 1, position_, count);
   } else {
     push(kLoopBack, node_, end - 1, position_);
@@ -356,10 +370,9 @@ Entry RegexWalk<kRemember>::enter_byte_loop(const Node& current) {
 }
 
 template <bool kRemember>
-Entry RegexWalk<kRemember>::enter_lookahead(const Node& current) {
+[[gnu::always_inline]] inline Entry RegexWalk<kRemember>::enter_lookahead(const Node& current) {
   if constexpr (kRemember) {
-    const uint8_t answer =
-        scratch_.lookahead_known[std::size_t{position_} * lookahead_count_ + current.arg];
+    const uint8_t answer = known_[std::size_t{position_} * lookahead_count_ + current.arg];
     if (answer != 0) {
       if ((answer == kLookaheadHolds) == current.flag) return Entry::kFailed;
       node_ = current.next;
@@ -379,7 +392,7 @@ Entry RegexWalk<kRemember>::enter_lookahead(const Node& current) {
 
 // The end of the pattern, or of the innermost lookahead's body.
 template <bool kRemember>
-Entry RegexWalk<kRemember>::accept() {
+[[gnu::always_inline]] inline Entry RegexWalk<kRemember>::accept() {
   if (depth_ == 0) return Entry::kMatched;
   // The body matched. What it saved is dropped; the captures it made stay,
   // as libstdc++ copies them out.
@@ -387,7 +400,7 @@ Entry RegexWalk<kRemember>::accept() {
   while (kind_of(top_[-1].kind_and_node) != kLookaheadRun) {
     const Frame& frame = top_[-1];
     if (kind_of(frame.kind_and_node) == kRestoreLoop) {
-      scratch_.loop_counts[node_of(frame.kind_and_node)] = LoopCount{frame.a, frame.b};
+      loop_counts_[node_of(frame.kind_and_node)] = LoopCount{frame.a, frame.b};
     }
     --top_;
   }
@@ -400,7 +413,7 @@ Entry RegexWalk<kRemember>::accept() {
 // The path failed: resumes at the most recent choice, or at the next start
 // when none is left; false when no start is left either.
 template <bool kRemember>
-bool RegexWalk<kRemember>::resume() {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::resume() {
   for (;;) {
     if (top_ == base_) return next_start(false);
     const Frame frame = *--top_;
@@ -416,24 +429,24 @@ bool RegexWalk<kRemember>::resume() {
         if (enter_loop(saved)) return true;
         break;
       case kRestoreLoop:
-        scratch_.loop_counts[saved] = LoopCount{frame.a, frame.b};
+        loop_counts_[saved] = LoopCount{frame.a, frame.b};
         break;
       case kRestoreFirst:
-        scratch_.captures[saved].first = frame.a;
+        captures_[saved].first = frame.a;
         break;
       case kRestoreGroup:
-        scratch_.captures[saved] = Capture{frame.a, frame.b, frame.position != 0};
+        captures_[saved] = Capture{frame.a, frame.b, frame.position != 0};
         break;
       case kLoopBack:
         if (frame.position > frame.a) {
           *top_++ = Frame{frame.kind_and_node, frame.position - 1, frame.a, frame.b};
           if constexpr (!kRemember) {
-            scratch_.loop_counts[saved] = loop_count_after(frame.position, frame.a, frame.b);
+            loop_counts_[saved] = loop_count_after(frame.position, frame.a, frame.b);
           }
         } else if constexpr (!kRemember) {
           // The last exit, where the loop was entered: as it was then,
           // which the kRestoreLoop below holds.
-          scratch_.loop_counts[saved] = LoopCount{top_[-1].a, top_[-1].b};
+          loop_counts_[saved] = LoopCount{top_[-1].a, top_[-1].b};
         }
         node_ = nodes_[saved].next;
         position_ = frame.position;
@@ -457,9 +470,9 @@ bool RegexWalk<kRemember>::resume() {
 // never a third time, which ends empty loops such as "(a*)*". Remembering
 // tried pairs makes the rule unneeded: no pair is entered twice.
 template <bool kRemember>
-bool RegexWalk<kRemember>::enter_loop(uint32_t loop) {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::enter_loop(uint32_t loop) {
   if constexpr (!kRemember) {
-    LoopCount& visits = scratch_.loop_counts[loop];
+    LoopCount& visits = loop_counts_[loop];
     if (visits.count == 0 || visits.position != position_) {
       push(kRestoreLoop, loop, position_, visits.position, visits.count);
       visits = LoopCount{position_, 1};
@@ -477,7 +490,8 @@ bool RegexWalk<kRemember>::enter_loop(uint32_t loop) {
 // Ends the innermost lookahead's run with its answer, back where it began;
 // true when the walk goes on after the lookahead.
 template <bool kRemember>
-bool RegexWalk<kRemember>::end_lookahead(const Frame& frame, bool holds) {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::end_lookahead(const Frame& frame,
+                                                                       bool holds) {
   const Node& lookahead_node = nodes_[node_of(frame.kind_and_node)];
   const RegexProgram::Lookahead& lookahead = lookaheads_[lookahead_node.arg];
   position_ = frame.position;
@@ -499,7 +513,7 @@ bool RegexWalk<kRemember>::end_lookahead(const Frame& frame, bool holds) {
       spend(forget_tried(lookahead.first_node, lookahead.last_node, frame.position, high_water_));
     }
     high_water_ = std::max(frame.b, high_water_);
-    scratch_.lookahead_known[std::size_t{frame.position} * lookahead_count_ + lookahead_node.arg] =
+    known_[std::size_t{frame.position} * lookahead_count_ + lookahead_node.arg] =
         holds ? kLookaheadHolds : kLookaheadFails;
   }
   return holds != lookahead_node.flag;
@@ -507,9 +521,9 @@ bool RegexWalk<kRemember>::end_lookahead(const Frame& frame, bool holds) {
 
 // Remembering: whether the byte loop was entered at `at` already; it is now.
 template <bool kRemember>
-bool RegexWalk<kRemember>::tried_before(uint32_t loop, uint32_t at) {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::tried_before(uint32_t loop, uint32_t at) {
   const std::size_t bit = std::size_t{at} * node_count_ + loop;
-  uint64_t& word = scratch_.tried[bit >> 6];
+  uint64_t& word = tried_[bit >> 6];
   const uint64_t mask = uint64_t{1} << (bit & 63);
   const bool before = (word & mask) != 0;
   word |= mask;
@@ -520,9 +534,10 @@ bool RegexWalk<kRemember>::tried_before(uint32_t loop, uint32_t at) {
 // tried pairs, it stops before a position where the loop was entered
 // already: the ways on from there were all tried.
 template <bool kRemember>
-uint32_t RegexWalk<kRemember>::take_bytes(uint32_t loop, uint32_t class_index) {
+[[gnu::always_inline]] inline uint32_t RegexWalk<kRemember>::take_bytes(uint32_t loop,
+                                                                        uint32_t class_index) {
   if constexpr (!kRemember) {
-    const LoopCount visits = scratch_.loop_counts[loop];
+    const LoopCount visits = loop_counts_[loop];
     if (visits.count >= 2 && visits.position == position_) return position_;
   }
   const ByteSet& set = classes_[class_index];
@@ -539,7 +554,7 @@ uint32_t RegexWalk<kRemember>::take_bytes(uint32_t loop, uint32_t class_index) {
 // A lazy byte loop takes one more byte after the way on at `position_`
 // failed; false when it cannot.
 template <bool kRemember>
-bool RegexWalk<kRemember>::take_one_more(const Frame& frame) {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::take_one_more(const Frame& frame) {
   const uint32_t loop = node_of(frame.kind_and_node);
   const Node& current = nodes_[loop];
   if (position_ >= size_ || !classes_[current.arg].contains(subject_[position_])) return false;
@@ -548,12 +563,12 @@ bool RegexWalk<kRemember>::take_one_more(const Frame& frame) {
     if (tried_before(loop, position_ + 1)) return false;
   } else {
     if (position_ == frame.a) {
-      const LoopCount visits = scratch_.loop_counts[loop];
+      const LoopCount visits = loop_counts_[loop];
       if (visits.count >= 2 && visits.position == position_) return false;
       push(kRestoreLoop, loop, position_, visits.position, visits.count);
       count = entry_count(visits);
     }
-    scratch_.loop_counts[loop] = loop_count_after(position_ + 1, frame.a, count);
+    loop_counts_[loop] = loop_count_after(position_ + 1, frame.a, count);
   }
   push(kLoopMore, loop, position_ + 1, frame.a, count);
   node_ = current.next;
@@ -565,7 +580,7 @@ bool RegexWalk<kRemember>::take_one_more(const Frame& frame) {
 // own from where it stands, the byte before that point is not looked at in
 // the first attempt (the one that starts at the beginning of the subject).
 template <bool kRemember>
-bool RegexWalk<kRemember>::at_word_boundary() const {
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::at_word_boundary() const {
   const bool word_before = (position_ != run_begin_ || previous_available_) && position_ > 0 &&
                            is_word_byte(subject_[position_ - 1]);
   const bool word_after = position_ < size_ && is_word_byte(subject_[position_]);
@@ -574,8 +589,10 @@ bool RegexWalk<kRemember>::at_word_boundary() const {
 
 // Both give the steps their work is worth.
 template <bool kRemember>
-uint64_t RegexWalk<kRemember>::forget_tried(uint32_t first_node, uint32_t last_node, uint32_t from,
-                                            uint32_t to) {
+[[gnu::always_inline]] inline uint64_t RegexWalk<kRemember>::forget_tried(uint32_t first_node,
+                                                                          uint32_t last_node,
+                                                                          uint32_t from,
+                                                                          uint32_t to) {
   for (uint32_t position = from; position <= to; ++position) {
     // Bits [begin, end) of the pairs (position, first_node..last_node).
     const std::size_t row = std::size_t{position} * node_count_;
@@ -585,7 +602,7 @@ uint64_t RegexWalk<kRemember>::forget_tried(uint32_t first_node, uint32_t last_n
       const std::size_t in_word = begin & 63;
       const std::size_t count = std::min<std::size_t>(64 - in_word, end - begin);
       const uint64_t mask = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << in_word;
-      scratch_.tried[begin >> 6] &= ~mask;
+      tried_[begin >> 6] &= ~mask;
       begin += count;
     }
   }
@@ -593,7 +610,7 @@ uint64_t RegexWalk<kRemember>::forget_tried(uint32_t first_node, uint32_t last_n
 }
 
 template <bool kRemember>
-uint64_t RegexWalk<kRemember>::forget_everything() {
+[[gnu::always_inline]] inline uint64_t RegexWalk<kRemember>::forget_everything() {
   std::fill(scratch_.tried.begin(), scratch_.tried.end(), 0);
   std::fill(scratch_.lookahead_known.begin(), scratch_.lookahead_known.end(), 0);
   return scratch_.tried.size() / 16 + scratch_.lookahead_known.size() / 64;
