@@ -30,6 +30,7 @@
 #include "text/regex/regex_program.h"
 #include "text/regex/regex_search.h"
 #include "text/regex/tests/backtrack_search.h"
+#include "text/regex/tests/outcome_name.h"
 #include "text/regex/tests/reference_regex.h"
 #include "text/sql_functions.h"
 #include "text/tests/plain_edit_distance.h"
@@ -121,31 +122,19 @@ Walk walk(const RegexProgram& program, std::string_view subject) {
   return {outcome, kStepBudget - budget.left()};
 }
 
-const char* outcome_name(RegexOutcome outcome) {
-  switch (outcome) {
-    case RegexOutcome::kMatch:
-      return "match";
-    case RegexOutcome::kNoMatch:
-      return "no match";
-    case RegexOutcome::kAbandoned:
-      return "abandoned";
-  }
-  return "?";
-}
-
 void check_regex(SqlFunctions& functions, std::string_view subject, std::string_view pattern) {
   const RegexProgram program = RegexProgram::compile(pattern);
   const Walk remembering = walk<RegexMatcher>(program, subject);
   const Walk plain = walk<test::BacktrackingMatcher>(program, subject);
   if (remembering.outcome != RegexOutcome::kAbandoned &&
       plain.outcome != RegexOutcome::kAbandoned && remembering.outcome != plain.outcome) {
-    fuzz::fail("the two walks of the matcher agree", outcome_name(remembering.outcome),
-               outcome_name(plain.outcome));
+    fuzz::fail("the two walks of the matcher agree", test::outcome_name(remembering.outcome),
+               test::outcome_name(plain.outcome));
   }
   const RegexOutcome sql = functions.regex(subject, pattern);
   if (sql != remembering.outcome) {
-    fuzz::fail("the SQL function regex gives the matcher's answer", outcome_name(sql),
-               outcome_name(remembering.outcome));
+    fuzz::fail("the SQL function regex gives the matcher's answer", test::outcome_name(sql),
+               test::outcome_name(remembering.outcome));
   }
   if (remembering.outcome != RegexOutcome::kAbandoned) {
     const bool searched = ecmascript_search(subject, pattern);
@@ -169,7 +158,7 @@ void check_regex(SqlFunctions& functions, std::string_view subject, std::string_
   }
   fuzz::check(reference.has_value(), "a pattern std::regex rejects was accepted", pattern);
   if (*reference != (plain.outcome == RegexOutcome::kMatch)) {
-    fuzz::fail("the matcher gives std::regex's answer", outcome_name(plain.outcome),
+    fuzz::fail("the matcher gives std::regex's answer", test::outcome_name(plain.outcome),
                *reference ? "match" : "no match");
   }
 }

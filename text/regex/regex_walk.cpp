@@ -94,7 +94,6 @@ class RegexWalk {
   bool make_room();
   RegexOutcome leave(RegexOutcome outcome);
   bool next_start(bool first);
-  bool entered_before();
   Entry enter();
   Entry enter_byte_loop(const Node& current);
   Entry enter_lookahead(const Node& current);
@@ -102,7 +101,7 @@ class RegexWalk {
   bool resume();
   bool enter_loop(uint32_t loop);
   bool end_lookahead(const Frame& frame, bool holds);
-  bool tried_before(uint32_t loop, uint32_t at);
+  bool tried_before(uint32_t node, uint32_t at);
   uint32_t take_bytes(uint32_t loop, uint32_t class_index);
   bool take_one_more(const Frame& frame);
   bool at_word_boundary() const;
@@ -231,20 +230,9 @@ template <bool kRemember>
   return false;
 }
 
-// Remembering: whether (node_, position_) was entered already; it is now.
-template <bool kRemember>
-[[gnu::always_inline]] inline bool RegexWalk<kRemember>::entered_before() {
-  const std::size_t bit = std::size_t{position_} * node_count_ + node_;
-  uint64_t& word = tried_[bit >> 6];
-  const uint64_t mask = uint64_t{1} << (bit & 63);
-  const bool before = (word & mask) != 0;
-  word |= mask;
-  return before;
-}
-
 template <bool kRemember>
 [[gnu::always_inline]] inline Entry RegexWalk<kRemember>::enter() {
-  if (kRemember && entered_before()) return Entry::kFailed;
+  if (kRemember && tried_before(node_, position_)) return Entry::kFailed;
   const Node& current = nodes_[node_];
   switch (current.op) {
     case Op::kByte:
@@ -519,10 +507,10 @@ template <bool kRemember>
   return holds != lookahead_node.flag;
 }
 
-// Remembering: whether the byte loop was entered at `at` already; it is now.
+// Remembering: whether node `node` was entered at `at` already; it is now.
 template <bool kRemember>
-[[gnu::always_inline]] inline bool RegexWalk<kRemember>::tried_before(uint32_t loop, uint32_t at) {
-  const std::size_t bit = std::size_t{at} * node_count_ + loop;
+[[gnu::always_inline]] inline bool RegexWalk<kRemember>::tried_before(uint32_t node, uint32_t at) {
+  const std::size_t bit = std::size_t{at} * node_count_ + node;
   uint64_t& word = tried_[bit >> 6];
   const uint64_t mask = uint64_t{1} << (bit & 63);
   const bool before = (word & mask) != 0;

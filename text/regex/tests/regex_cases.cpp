@@ -55,22 +55,17 @@ std::optional<std::string> unescaped(std::string_view text) {
   return out;
 }
 
-const char* answer_word(RegexExpectation expected) {
-  switch (expected) {
-    case RegexExpectation::kMatch:
-      return "match";
-    case RegexExpectation::kNoMatch:
-      return "no match";
-    case RegexExpectation::kRefused:
-      return "refused";
-  }
-  return "?";
+// The words of the answers, in the order of RegexExpectation.
+constexpr std::string_view kAnswerWords[] = {"match", "no match", "refused"};
+
+std::string_view answer_word(RegexExpectation expected) {
+  return kAnswerWords[static_cast<std::size_t>(expected)];
 }
 
 std::optional<RegexExpectation> answer_of(std::string_view word) {
-  if (word == "match") return RegexExpectation::kMatch;
-  if (word == "no match") return RegexExpectation::kNoMatch;
-  if (word == "refused") return RegexExpectation::kRefused;
+  for (std::size_t i = 0; i < std::size(kAnswerWords); ++i) {
+    if (kAnswerWords[i] == word) return static_cast<RegexExpectation>(i);
+  }
   return std::nullopt;
 }
 
@@ -104,7 +99,8 @@ std::string format_regex_cases(const std::vector<RegexCase>& rows) {
       text += escaped(row.pattern) + '\n';
       pattern = &row.pattern;
     }
-    text += with_note('\t' + escaped(row.subject) + '\t' + answer_word(row.expected), row.note);
+    text += with_note('\t' + escaped(row.subject) + '\t' + std::string(answer_word(row.expected)),
+                      row.note);
   }
   return text;
 }

@@ -14,23 +14,12 @@
 #include "text/regex/regex_matcher.h"
 #include "text/regex/regex_program.h"
 #include "text/regex/tests/backtrack_search.h"
+#include "text/regex/tests/outcome_name.h"
 #include "text/regex/tests/reference_regex.h"
 #include "text/regex/tests/regex_cases.h"
 
 namespace orzu {
 namespace {
-
-const char* answer_name(RegexOutcome outcome) {
-  switch (outcome) {
-    case RegexOutcome::kMatch:
-      return "match";
-    case RegexOutcome::kNoMatch:
-      return "no match";
-    case RegexOutcome::kAbandoned:
-      return "abandoned";
-  }
-  return "?";
-}
 
 TEST(RegexCases, TheTableReadsBackAsItWasWritten) {
   const std::vector<test::RegexCase> rows = {
@@ -88,10 +77,11 @@ TEST(RegexCases, EveryRecordedAnswerIsStillGiven) {
                                       ? RegexOutcome::kMatch
                                       : RegexOutcome::kNoMatch;
     RegexStepBudget step_by_step(test::kBacktrackCaseSteps);
-    EXPECT_STREQ(answer_name(backtracking.search(program, row.subject, step_by_step)),
-                 answer_name(expected));
+    EXPECT_STREQ(test::outcome_name(backtracking.search(program, row.subject, step_by_step)),
+                 test::outcome_name(expected));
     RegexStepBudget plenty(100'000'000);
-    EXPECT_STREQ(answer_name(matcher.search(program, row.subject, plenty)), answer_name(expected));
+    EXPECT_STREQ(test::outcome_name(matcher.search(program, row.subject, plenty)),
+                 test::outcome_name(expected));
     if (compare_with_reference) {
       ASSERT_TRUE(reference->accepted());
       EXPECT_EQ(reference->search(row.subject), expected == RegexOutcome::kMatch);
