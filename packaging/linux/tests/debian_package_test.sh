@@ -81,6 +81,7 @@ expected=(
   "$usr/$ORZU_BINDIR/orzu"
   "$usr/$ORZU_BINDIR/orzu-build"
   "$usr/$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu.h"
+  "$usr/$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu_version.h"
   "$usr/$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfig.cmake"
   "$usr/$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfigVersion.cmake"
   "$usr/$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuTargets-$ORZU_CONFIG_SUFFIX.cmake"

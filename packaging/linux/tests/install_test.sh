@@ -64,6 +64,7 @@ expected_files=(
   "$ORZU_BINDIR/orzu"
   "$ORZU_BINDIR/orzu-build"
   "$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu.h"
+  "$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu_version.h"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfig.cmake"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfigVersion.cmake"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuTargets-relwithdebinfo.cmake"
