@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -292,11 +293,16 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
     }
   }
   if (settings.port_file.has_value()) {
-    std::ofstream file(*settings.port_file);
-    for (const std::string& address : bound) {
-      const std::size_t colon = address.rfind(':');
-      file << address.substr(0, colon) << ' ' << address.substr(colon + 1) << '\n';
+    // Written beside and renamed, so that a reader never sees half of it.
+    const std::string staged = *settings.port_file + ".new";
+    {
+      std::ofstream file(staged);
+      for (const std::string& address : bound) {
+        const std::size_t colon = address.rfind(':');
+        file << address.substr(0, colon) << ' ' << address.substr(colon + 1) << '\n';
+      }
     }
+    std::rename(staged.c_str(), settings.port_file->c_str());
   }
   std::string startup = "orzu serve " + std::string(velmoraorzu_version()) + ": DICT on";
   for (const std::string& address : bound) startup += " " + address;
