@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <velmoraorzu/velmoraorzu.h>
+#include "front/serve/default_dictionary_path.h"
 #include "front/serve/dict_protocol.h"
 #include "front/serve/dictionary.h"
 #include "front/serve/request_log.h"
@@ -268,7 +269,12 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
 
 int run_serve(const ServeSettings& settings, std::ostream& err) {
   SearchOptions options = settings.options;
-  auto dictionary = std::make_shared<Dictionary>(settings.database_path, options);
+  const auto make_dictionary = [&] {
+    return settings.database_path.has_value()
+               ? std::make_shared<Dictionary>(*settings.database_path, options)
+               : std::make_shared<Dictionary>(default_dictionary_path, options);
+  };
+  auto dictionary = make_dictionary();
   if (settings.source_name.has_value()) {
     int32_t source_id = 0;
     if (const std::optional<std::string> error =
@@ -277,7 +283,7 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
       return kExitUsage;
     }
     options.source_id = source_id;
-    dictionary = std::make_shared<Dictionary>(settings.database_path, options);
+    dictionary = make_dictionary();
   }
   RequestLog log(err, settings.quiet);
   ServerCore core(dictionary, settings.limits, log);
