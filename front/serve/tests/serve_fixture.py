@@ -33,6 +33,14 @@ class Server:
             time.sleep(0.02)
         raise RuntimeError("orzu serve did not bind")
 
+    def restart(self):
+        """Stops the server and starts it again on the port it had."""
+        self.stop()
+        self.log.close()
+        self.directory.cleanup()
+        self.wanted_port = self.port
+        return self.__enter__()
+
     def stop(self):
         if self.process is None:
             return 0
