@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,29 +43,46 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 // The server of one test, on 127.0.0.1 and a port the system chose, run by
-// its own thread; stopped and joined when the test ends.
+// its own thread; stopped and joined when the test ends. Its log goes to a
+// file, which the test may read while the server writes it.
 class RunningServer {
  public:
   explicit RunningServer(ServerLimits limits = {}, std::string path = ORZU_DEMO_DICTIONARY)
-      : log_(log_text_, false),
+      : log_path_(test::unique_temporary_path("serve-log")),
+        log_file_(log_path_),
+        log_(log_file_, false),
         core_(std::make_shared<Dictionary>(path, SearchOptions{}), limits, log_),
         endpoint_(core_.add_listener({asio::ip::make_address("127.0.0.1"), 0},
                                      std::make_shared<DictProtocol>(core_))),
         thread_([this] { core_.run(4); }) {}
-  ~RunningServer() { stop(); }
+  ~RunningServer() {
+    stop();
+    std::filesystem::remove(log_path_);
+  }
 
   void stop() {
     core_.stop();
     if (thread_.joinable()) thread_.join();
   }
-  // REQUIRES: stop() has returned.
-  std::string log_text() const { return log_text_.str(); }
+  std::string log_text() const {
+    std::ifstream file(log_path_);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  // Whether the log comes to hold text within ten seconds.
+  bool log_shows(const std::string& text) const {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (log_text().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
 
   ServerCore& core() { return core_; }
   const tcp::endpoint& endpoint() const { return endpoint_; }
 
  private:
-  std::ostringstream log_text_;
+  std::filesystem::path log_path_;
+  std::ofstream log_file_;
   RequestLog log_;
   ServerCore core_;
   tcp::endpoint endpoint_;
@@ -212,8 +229,7 @@ TEST(Server, AnIdleClientIsClosed) {
   Client client(server.endpoint());
   client.line();
   EXPECT_TRUE(client.closed_by_server());
-  server.stop();
-  EXPECT_THAT(server.log_text(), ::testing::HasSubstr("closed: idle"));
+  EXPECT_TRUE(server.log_shows("closed: idle"));
 }
 
 // A client that sends many commands and reads nothing holds back its own
@@ -225,7 +241,7 @@ TEST(Server, AClientThatDoesNotReadSlowsNobodyAndIsClosed) {
   RunningServer server(limits);
   Client greedy(server.endpoint(), 4096);
   greedy.socket().non_blocking(true);
-  const std::string command = "MATCH * prefix c\r\n";
+  const std::string command = "HELP\r\n";  // a short command, a long answer
   std::string flood;
   while (flood.size() < 512 * 1024) flood += command;
   boost::system::error_code error;
@@ -241,10 +257,7 @@ TEST(Server, AClientThatDoesNotReadSlowsNobodyAndIsClosed) {
     polite.send("DEFINE * casă\r\n");
     EXPECT_EQ(polite.reply(), expected[0]);
   }
-  std::this_thread::sleep_for(1s);  // well past the idle time
-  server.stop();
-  EXPECT_THAT(server.log_text(),
-              ::testing::HasSubstr("closed: the client did not read its answers in time"));
+  EXPECT_TRUE(server.log_shows("closed: the client did not read its answers in time"));
 }
 
 TEST(Server, StopClosesIdleConnectionsAndReturns) {
