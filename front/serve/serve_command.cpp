@@ -312,7 +312,7 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
   }
   std::string startup = "orzu serve " + std::string(velmoraorzu_version()) + ": DICT on";
   for (const std::string& address : bound) startup += " " + address;
-  if (dictionary->available()) {
+  if (dictionary->prepare()) {
     const Dictionary::Counts counts = dictionary->counts();
     startup += "; dictionary " + dictionary->path() + ": " + std::to_string(counts.headwords) +
                " headwords, " + std::to_string(counts.definitions) + " definitions, " +
