@@ -47,6 +47,9 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
                  protocol_->next_msg_id()) {}
 
   void start() {
+    boost::system::error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+    watch_idle_time();
     std::weak_ptr<DictConnection> weak = shared_from_this();
     ticket_.on_stop([weak] {
       if (const auto self = weak.lock()) {
@@ -60,10 +63,16 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
  private:
   const ServerLimits& limits() const { return protocol_->core().limits(); }
 
-  void arm_timer() {
-    timer_.expires_after(limits().idle_timeout);
+  // One wait at a time, moved on only when it ends: a request costs the
+  // timer nothing but reading the clock.
+  void watch_idle_time() {
+    timer_.expires_at(last_activity_ + limits().idle_timeout);
     timer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
-      if (error) return;  // re-armed or cancelled
+      if (error || self->closed_) return;
+      if (std::chrono::steady_clock::now() < self->last_activity_ + self->limits().idle_timeout) {
+        self->watch_idle_time();
+        return;
+      }
       self->protocol_->core().log().note(
           self->client_, self->writing_ ? "closed: the client did not read its answers in time"
                                         : "closed: idle");
@@ -71,8 +80,10 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
     });
   }
 
+  void touch() { last_activity_ = std::chrono::steady_clock::now(); }
+
   void read() {
-    arm_timer();
+    touch();
     socket_.async_read_some(
         asio::buffer(input_),
         [self = shared_from_this()](boost::system::error_code error, std::size_t size) {
@@ -80,6 +91,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
             self->close();
             return;
           }
+          self->touch();
           self->reader_.append(std::string_view(self->input_.data(), size));
           self->answer_lines();
         });
@@ -113,7 +125,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
   }
 
   void write() {
-    arm_timer();
+    touch();
     writing_ = true;
     asio::async_write(socket_, asio::buffer(output_),
                       [self = shared_from_this()](boost::system::error_code error, std::size_t) {
@@ -134,6 +146,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
 
   void close() {
     boost::system::error_code ignored;
+    closed_ = true;
     timer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
@@ -148,7 +161,9 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
   DictLineReader reader_;
   std::array<char, 4096> input_{};
   std::string output_;
+  std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
   bool writing_ = false;
+  bool closed_ = false;
   bool closing_ = false;   // QUIT answered
   bool stopping_ = false;  // the server stops
 };
