@@ -163,7 +163,7 @@ const std::string kMainFooter = R"(
 The dictionary file is the one named by --db, or else by the environment
 variable VELMORAORZU_DB_PATH, or else "orzu" beside libvelmoraorzu.so.
 Run 'orzu search --help' or 'orzu dictionaries --help' for the options,
-'man orzu' for the whole manual.
+'orzu serve --help' for the DICT server, 'man orzu' for the whole manual.
 )";
 
 // Where CLI11 stores what it reads, before it becomes positions: the values
