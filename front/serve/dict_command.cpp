@@ -3,20 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "text/ascii.h"
+
 namespace orzu::serve {
 namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '\t'; }
-
-bool same_word(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
 
 struct VerbShape {
   std::string_view first;
@@ -92,10 +84,10 @@ DictParse parse_dict_command(std::string_view line) {
     return parse;
   }
   for (const VerbShape& shape : kShapes) {
-    if (!same_word((*words)[0], shape.first)) continue;
+    if (!equals_ignoring_ascii_case((*words)[0], shape.first)) continue;
     std::size_t taken = 1;
     if (!shape.second.empty()) {
-      if (words->size() < 2 || !same_word((*words)[1], shape.second)) continue;
+      if (words->size() < 2 || !equals_ignoring_ascii_case((*words)[1], shape.second)) continue;
       taken = 2;
     }
     const std::size_t count = words->size() - taken;

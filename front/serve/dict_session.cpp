@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "front/serve/dict_command.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace orzu::serve {
@@ -31,25 +32,12 @@ DictReply invalid_database() {
   return dict_status_line(550, "invalid database, use \"SHOW DB\" for list of databases");
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 const DatabaseInfo* find_database(const std::vector<DatabaseInfo>& databases,
                                   std::string_view name) {
   for (const DatabaseInfo& database : databases) {
-    if (equal_ignoring_ascii_case(database.name, name)) return &database;
+    if (equals_ignoring_ascii_case(database.name, name)) return &database;
   }
   return nullptr;
-}
-
-std::string_view database_name(const std::vector<DatabaseInfo>& databases, int32_t source_id) {
-  for (const DatabaseInfo& database : databases) {
-    if (database.source_id == source_id) return database.name;
-  }
-  return "unknown";
 }
 
 const DatabaseInfo* database_of(const std::vector<DatabaseInfo>& databases, int32_t source_id) {
@@ -57,6 +45,11 @@ const DatabaseInfo* database_of(const std::vector<DatabaseInfo>& databases, int3
     if (database.source_id == source_id) return &database;
   }
   return nullptr;
+}
+
+std::string_view database_name(const std::vector<DatabaseInfo>& databases, int32_t source_id) {
+  const DatabaseInfo* database = database_of(databases, source_id);
+  return database != nullptr ? std::string_view(database->name) : "unknown";
 }
 
 bool is_strategy(std::string_view name) {
@@ -187,8 +180,8 @@ DictReply DictSession::define(const std::string& database, const std::string& wo
   for (const DefinitionItem& item : found.items) {
     const DatabaseInfo* source = database_of(databases, item.source_id);
     bytes += status_line(151, dict_quoted(item.headword) + " " +
-                                  std::string(source != nullptr ? source->name : "unknown") +
-                                  " " + dict_quoted(source != nullptr ? source->description : ""));
+                                  std::string(database_name(databases, item.source_id)) + " " +
+                                  dict_quoted(source != nullptr ? source->description : ""));
     append_text(bytes, item.text);
   }
   bytes += status_line(250, "ok");

@@ -17,6 +17,7 @@
 #include "front/serve/dictionary.h"
 #include "front/serve/request_log.h"
 #include "front/serve/server_core.h"
+#include "text/ascii.h"
 
 namespace orzu::serve {
 namespace {
@@ -174,10 +175,7 @@ std::optional<std::string> resolve_source(Dictionary& dictionary, const std::str
                                           int32_t& source_id) {
   std::string listed;
   for (const DatabaseInfo& database : dictionary.databases()) {
-    std::string lower_name = database.name, lower_given = name;
-    std::transform(lower_name.begin(), lower_name.end(), lower_name.begin(), ::tolower);
-    std::transform(lower_given.begin(), lower_given.end(), lower_given.begin(), ::tolower);
-    if (lower_name == lower_given) {
+    if (equals_ignoring_ascii_case(database.name, name)) {
       source_id = database.source_id;
       return std::nullopt;
     }
