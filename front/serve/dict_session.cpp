@@ -1,6 +1,7 @@
 #include "front/serve/dict_session.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "front/serve/dict_command.h"
@@ -50,6 +51,11 @@ const DatabaseInfo* database_of(const std::vector<DatabaseInfo>& databases, int3
 std::string_view database_name(const std::vector<DatabaseInfo>& databases, int32_t source_id) {
   const DatabaseInfo* database = database_of(databases, source_id);
   return database != nullptr ? std::string_view(database->name) : "unknown";
+}
+
+// Clients are told the dictionary's file name, not where it lies.
+std::string file_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
 bool is_strategy(std::string_view name) {
@@ -242,7 +248,7 @@ DictReply DictSession::show_info(const std::string& database) {
   if (found == nullptr) return invalid_database();
   const std::string text = found->name + ": " + found->description + "\n\nSource number " +
                            std::to_string(found->source_id) + " of the dictionary file " +
-                           dictionary_.path() + ".\n";
+                           file_name(dictionary_.path()) + ".\n";
   return text_reply(112, "database information follows", text);
 }
 
@@ -250,11 +256,12 @@ DictReply DictSession::show_server() {
   std::string text = "orzu " + facts_.version + ", the Romanian dictionary over DICT\n";
   if (dictionary_.available()) {
     const Dictionary::Counts counts = dictionary_.counts();
-    text += "Dictionary: " + dictionary_.path() + ", " + std::to_string(counts.headwords) +
+    text += "Dictionary: " + file_name(dictionary_.path()) + ", " +
+            std::to_string(counts.headwords) +
             " headwords, " + std::to_string(counts.definitions) + " definitions, " +
             std::to_string(dictionary_.databases().size()) + " databases\n";
   } else {
-    text += "Dictionary: " + dictionary_.open_error() + "\n";
+    text += "Dictionary: not open\n";
   }
   text += "Every inflected form finds its headword; diacritics may be left out or written\n"
           "with cedilla or comma. Strategy \".\" is lev.\n";
