@@ -30,8 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <stdexcept>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

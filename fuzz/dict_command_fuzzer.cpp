@@ -35,13 +35,15 @@ void check_words(std::string_view line) {
 
 void check_reply(const DictReply& reply, std::string_view line) {
   const std::string& bytes = reply.bytes;
-  fuzz::check(bytes.size() >= 5 && bytes.ends_with("\r\n"), "a reply that is not whole lines", line);
+  fuzz::check(bytes.size() >= 5 && bytes.ends_with("\r\n"), "a reply that is not whole lines",
+              line);
   fuzz::check(bytes[0] >= '1' && bytes[0] <= '5' && bytes[1] >= '0' && bytes[1] <= '9' &&
                   bytes[2] >= '0' && bytes[2] <= '9' && bytes[3] == ' ',
               "a reply without a status", line);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n') fuzz::check(i > 0 && bytes[i - 1] == '\r', "a bare line feed", line);
-    if (bytes[i] == '\r') fuzz::check(i + 1 < bytes.size() && bytes[i + 1] == '\n', "a bare CR", line);
+    if (bytes[i] == '\r')
+      fuzz::check(i + 1 < bytes.size() && bytes[i + 1] == '\n', "a bare CR", line);
   }
 }
 

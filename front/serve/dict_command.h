@@ -24,19 +24,19 @@ namespace orzu::serve {
 std::optional<std::vector<std::string>> split_dict_words(std::string_view line);
 
 enum class DictVerb {
-  define,       // DEFINE database word
-  match,        // MATCH database strategy word
-  show_db,      // SHOW DB | SHOW DATABASES
-  show_strat,   // SHOW STRAT | SHOW STRATEGIES
-  show_info,    // SHOW INFO database
-  show_server,  // SHOW SERVER
-  client,       // CLIENT text
-  status,       // STATUS
-  help,         // HELP
-  quit,         // QUIT
-  option_mime,  // OPTION MIME
-  unimplemented,  // a command of the protocol this server does not offer
-                  // (AUTH, SASLAUTH, SASLRESP): 502
+  define,             // DEFINE database word
+  match,              // MATCH database strategy word
+  show_db,            // SHOW DB | SHOW DATABASES
+  show_strat,         // SHOW STRAT | SHOW STRATEGIES
+  show_info,          // SHOW INFO database
+  show_server,        // SHOW SERVER
+  client,             // CLIENT text
+  status,             // STATUS
+  help,               // HELP
+  quit,               // QUIT
+  option_mime,        // OPTION MIME
+  unimplemented,      // a command of the protocol this server does not offer
+                      // (AUTH, SASLAUTH, SASLRESP): 502
   unknown_parameter,  // SHOW or OPTION with a word it does not know: 503
 };
 

@@ -30,8 +30,8 @@ class DictLineReader {
 
  private:
   std::string pending_;
-  std::size_t scanned_ = 0;    // bytes of pending_ known to hold no LF
-  bool discarding_ = false;    // inside a line already too long
+  std::size_t scanned_ = 0;  // bytes of pending_ known to hold no LF
+  bool discarding_ = false;  // inside a line already too long
 };
 
 }  // namespace orzu::serve

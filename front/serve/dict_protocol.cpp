@@ -74,8 +74,8 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
         return;
       }
       self->protocol_->core().log().note(
-          self->client_, self->writing_ ? "closed: the client did not read its answers in time"
-                                        : "closed: idle");
+          self->client_,
+          self->writing_ ? "closed: the client did not read its answers in time" : "closed: idle");
       self->close();
     });
   }
@@ -112,8 +112,8 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
           std::chrono::steady_clock::now() - started);
       protocol_->core().count_request();
       protocol_->core().log().request(client_, reply.cut ? "dict(cut)" : "dict",
-                                      line->too_long ? "(line too long)" : line->text,
-                                      reply.status, spent);
+                                      line->too_long ? "(line too long)" : line->text, reply.status,
+                                      spent);
       output_ += reply.bytes;
       closing_ = reply.close;
     }

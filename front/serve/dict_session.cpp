@@ -181,8 +181,8 @@ DictReply DictSession::define(const std::string& database, const std::string& wo
     reply.cut = found.cut;
     return reply;
   }
-  std::string bytes = status_line(150, std::to_string(found.items.size()) +
-                                           " definitions retrieved");
+  std::string bytes =
+      status_line(150, std::to_string(found.items.size()) + " definitions retrieved");
   for (const DefinitionItem& item : found.items) {
     const DatabaseInfo* source = database_of(databases, item.source_id);
     bytes += status_line(151, dict_quoted(item.headword) + " " +
@@ -217,8 +217,7 @@ DictReply DictSession::match(const std::string& database, const std::string& str
     text += std::string(database_name(databases, item.source_id)) + " " +
             dict_quoted(item.headword) + "\n";
   }
-  DictReply reply =
-      text_reply(152, std::to_string(found.items.size()) + " matches found", text);
+  DictReply reply = text_reply(152, std::to_string(found.items.size()) + " matches found", text);
   reply.cut = found.cut;
   return reply;
 }
@@ -257,14 +256,14 @@ DictReply DictSession::show_server() {
   if (dictionary_.available()) {
     const Dictionary::Counts counts = dictionary_.counts();
     text += "Dictionary: " + file_name(dictionary_.path()) + ", " +
-            std::to_string(counts.headwords) +
-            " headwords, " + std::to_string(counts.definitions) + " definitions, " +
-            std::to_string(dictionary_.databases().size()) + " databases\n";
+            std::to_string(counts.headwords) + " headwords, " + std::to_string(counts.definitions) +
+            " definitions, " + std::to_string(dictionary_.databases().size()) + " databases\n";
   } else {
     text += "Dictionary: not open\n";
   }
-  text += "Every inflected form finds its headword; diacritics may be left out or written\n"
-          "with cedilla or comma. Strategy \".\" is lev.\n";
+  text +=
+      "Every inflected form finds its headword; diacritics may be left out or written\n"
+      "with cedilla or comma. Strategy \".\" is lev.\n";
   return text_reply(114, "server information follows", text);
 }
 

@@ -26,8 +26,8 @@ std::string utc_now() {
 
 std::string log_quoted(std::string_view command) {
   std::string quoted = "\"";
-  const std::size_t shown = command.size() < kMaxLoggedCommandBytes ? command.size()
-                                                                    : kMaxLoggedCommandBytes;
+  const std::size_t shown =
+      command.size() < kMaxLoggedCommandBytes ? command.size() : kMaxLoggedCommandBytes;
   for (std::size_t i = 0; i < shown; ++i) {
     const unsigned char c = static_cast<unsigned char>(command[i]);
     if (c == '"' || c == '\\') {
@@ -49,8 +49,8 @@ void RequestLog::request(std::string_view client, std::string_view protocol,
                          std::string_view command, int status, std::chrono::microseconds spent) {
   if (quiet_) return;
   write(utc_now() + " " + std::string(client) + " " + std::string(protocol) + " " +
-        log_quoted(command) + " " + std::to_string(status) + " " +
-        std::to_string(spent.count()) + "us");
+        log_quoted(command) + " " + std::to_string(status) + " " + std::to_string(spent.count()) +
+        "us");
 }
 
 void RequestLog::note(std::string_view client, std::string_view text) {

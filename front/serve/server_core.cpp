@@ -34,8 +34,7 @@ void ConnectionTicket::on_stop(std::function<void()> stop) {
   if (core_ != nullptr) core_->register_stop(id_, std::move(stop));
 }
 
-ServerCore::ServerCore(std::shared_ptr<Dictionary> dictionary, ServerLimits limits,
-                       RequestLog& log)
+ServerCore::ServerCore(std::shared_ptr<Dictionary> dictionary, ServerLimits limits, RequestLog& log)
     : signals_(io_context_), dictionary_(std::move(dictionary)), limits_(limits), log_(log) {}
 
 ServerCore::~ServerCore() = default;
@@ -54,31 +53,32 @@ tcp::endpoint ServerCore::add_listener(const tcp::endpoint& endpoint,
 
 void ServerCore::accept_next(const std::shared_ptr<Listener>& listener) {
   // Each connection gets a strand of its own: its handlers never run at once.
-  listener->acceptor.async_accept(asio::make_strand(io_context_), [this, listener](boost::system::error_code error,
-                                                   tcp::socket socket) {
-    if (error == asio::error::operation_aborted || stopping()) return;
-    if (!error) {
-      std::optional<ConnectionTicket> ticket;
-      {
-        const std::lock_guard lock(connections_mutex_);
-        if (connections_.size() < limits_.max_connections) {
-          const uint64_t id = next_connection_id_++;
-          connections_.emplace(id, std::function<void()>());
-          ticket.emplace(ConnectionTicket(this, id));
+  listener->acceptor.async_accept(
+      asio::make_strand(io_context_),
+      [this, listener](boost::system::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || stopping()) return;
+        if (!error) {
+          std::optional<ConnectionTicket> ticket;
+          {
+            const std::lock_guard lock(connections_mutex_);
+            if (connections_.size() < limits_.max_connections) {
+              const uint64_t id = next_connection_id_++;
+              connections_.emplace(id, std::function<void()>());
+              ticket.emplace(ConnectionTicket(this, id));
+            }
+          }
+          if (ticket.has_value()) {
+            listener->protocol->start(std::move(socket), std::move(*ticket));
+          } else {
+            listener->protocol->refuse(std::move(socket));
+          }
+        } else {
+          // Out of descriptors and the like: the listener goes on accepting.
+          log_.note("-",
+                    std::string(listener->protocol->name()) + " accept failed: " + error.message());
         }
-      }
-      if (ticket.has_value()) {
-        listener->protocol->start(std::move(socket), std::move(*ticket));
-      } else {
-        listener->protocol->refuse(std::move(socket));
-      }
-    } else {
-      // Out of descriptors and the like: the listener goes on accepting.
-      log_.note("-", std::string(listener->protocol->name()) + " accept failed: " +
-                         error.message());
-    }
-    accept_next(listener);
-  });
+        accept_next(listener);
+      });
 }
 
 void ServerCore::wait_for_signals() {
@@ -88,8 +88,7 @@ void ServerCore::wait_for_signals() {
       log_.note("-", "SIGHUP: reopening " + dictionary_->path());
       const bool opened = dictionary_->reopen();
       log_.note("-", opened ? "reopened " + dictionary_->path()
-                            : "the dictionary could not be reopened: " +
-                                  dictionary_->open_error());
+                            : "the dictionary could not be reopened: " + dictionary_->open_error());
       wait_for_signals();
       return;
     }

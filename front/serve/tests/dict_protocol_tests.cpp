@@ -144,7 +144,9 @@ class DictExchange : public ::testing::Test {
     facts_.status_text = [] { return std::string("connections 1, requests 0"); };
   }
 
-  std::vector<std::string> exchange(std::string_view line) { return lines_of(session_.answer(line)); }
+  std::vector<std::string> exchange(std::string_view line) {
+    return lines_of(session_.answer(line));
+  }
 
   static std::vector<std::string> lines_of(const DictReply& reply) {
     std::vector<std::string> lines;
@@ -193,7 +195,8 @@ TEST_F(DictExchange, TableOfCommandsAndTheirExactReplies) {
       {"DEFINE XYZ casă", {"550 invalid database, use \"SHOW DB\" for list of databases"}},
       {"MATCH * exact frumoaselor",
        {"152 2 matches found", "DVR \"frumos\"", "DVT \"frumos\"", ".", "250 ok"}},
-      {"MATCH DVT prefix ca", {"152 2 matches found", "DVT \"câine\"", "DVT \"casă\"", ".", "250 ok"}},
+      {"MATCH DVT prefix ca",
+       {"152 2 matches found", "DVT \"câine\"", "DVT \"casă\"", ".", "250 ok"}},
       {"MATCH ! lev casx", {"152 1 matches found", "DVR \"casă\"", ".", "250 ok"}},
       {"MATCH DVT . casx", {"152 1 matches found", "DVT \"casă\"", ".", "250 ok"}},
       // Any form may match: "case" is a form of casă.
@@ -206,8 +209,7 @@ TEST_F(DictExchange, TableOfCommandsAndTheirExactReplies) {
        {"551 invalid strategy, use \"SHOW STRAT\" for a list of strategies"}},
       {"MATCH XYZ lev casa", {"550 invalid database, use \"SHOW DB\" for list of databases"}},
       {"SHOW DB",
-       {"110 3 databases present", kDvr, "DSI \"Dicţionar şcolar ilustrat\"", kDvt, ".",
-        "250 ok"}},
+       {"110 3 databases present", kDvr, "DSI \"Dicţionar şcolar ilustrat\"", kDvt, ".", "250 ok"}},
       {"SHOW STRAT",
        {"111 6 strategies available",
         "exact \"Headwords the exact search finds (any inflected form)\"",
@@ -232,7 +234,8 @@ TEST_F(DictExchange, TableOfCommandsAndTheirExactReplies) {
       {"DEFINE * \"open", {"500 syntax error, command not recognized"}},
       {std::string("DEFINE * ca\0sa", 14), {"500 syntax error, command not recognized"}},
   };
-  for (const Case& c : cases) EXPECT_THAT(exchange(c.command), ElementsAreArray(c.reply)) << c.command;
+  for (const Case& c : cases)
+    EXPECT_THAT(exchange(c.command), ElementsAreArray(c.reply)) << c.command;
   DictLine too_long;
   too_long.too_long = true;
   EXPECT_THAT(lines_of(session_.answer(too_long)),
@@ -287,7 +290,8 @@ TEST(DictBudget, AnAnswerPastItsBytesIsCutAndSaysHowManyItHolds) {
   EXPECT_GT(count, 0u);
   EXPECT_LT(count, 18u);
   std::size_t lines = 0;
-  for (std::size_t at = 0; (at = reply.bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  for (std::size_t at = 0; (at = reply.bytes.find("\r\n", at)) != std::string::npos; at += 2)
+    ++lines;
   EXPECT_EQ(lines, count + 3);  // 152, the matches, ".", 250
 }
 

@@ -22,8 +22,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,7 +94,8 @@ class Client {
  public:
   explicit Client(const tcp::endpoint& endpoint, int receive_buffer = 0) : socket_(io_) {
     socket_.open(tcp::v4());
-    if (receive_buffer > 0) socket_.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
+    if (receive_buffer > 0)
+      socket_.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     const timeval timeout{10, 0};
     setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     socket_.connect(endpoint);
@@ -163,13 +164,26 @@ std::vector<std::string> single_session_replies(const std::vector<std::string>& 
 }
 
 const std::vector<std::string> kMixedCommands = {
-    "DEFINE * casă",          "DEFINE ! frumoaselor",   "DEFINE DVT casa",
-    "DEFINE * zzzz",          "MATCH * exact case",     "MATCH * prefix ca",
-    "MATCH ! lev casx",       "MATCH * re ^c.*e$",      "MATCH DVT word \"apă rece\"",
-    "MATCH * . frunos",       "SHOW DB",                "SHOW STRAT",
-    "SHOW INFO DSI",          "HELP",                   "CLIENT load test",
-    "FROB",                   "DEFINE casă",            "MATCH * soundex x",
-    "DEFINE XYZ casă",        "OPTION FOO",
+    "DEFINE * casă",
+    "DEFINE ! frumoaselor",
+    "DEFINE DVT casa",
+    "DEFINE * zzzz",
+    "MATCH * exact case",
+    "MATCH * prefix ca",
+    "MATCH ! lev casx",
+    "MATCH * re ^c.*e$",
+    "MATCH DVT word \"apă rece\"",
+    "MATCH * . frunos",
+    "SHOW DB",
+    "SHOW STRAT",
+    "SHOW INFO DSI",
+    "HELP",
+    "CLIENT load test",
+    "FROB",
+    "DEFINE casă",
+    "MATCH * soundex x",
+    "DEFINE XYZ casă",
+    "OPTION FOO",
 };
 
 TEST(Server, PipelinedCommandsAreAnsweredInOrder) {
@@ -247,7 +261,8 @@ TEST(Server, AClientThatDoesNotReadSlowsNobodyAndIsClosed) {
   boost::system::error_code error;
   std::size_t sent = 0;
   while (!error && sent < flood.size()) {
-    sent += greedy.socket().write_some(asio::buffer(flood.data() + sent, flood.size() - sent), error);
+    sent +=
+        greedy.socket().write_some(asio::buffer(flood.data() + sent, flood.size() - sent), error);
   }
 
   Client polite(server.endpoint());
@@ -320,7 +335,8 @@ void run_load_round(const tcp::endpoint& endpoint, const std::vector<std::string
       client.line();
       for (int r = 0; r < kRequests; r += 4) {
         std::string batch;  // pipelined four at a time
-        for (int k = 0; k < 4; ++k) batch += kMixedCommands[(c + r + k) % kMixedCommands.size()] + "\r\n";
+        for (int k = 0; k < 4; ++k)
+          batch += kMixedCommands[(c + r + k) % kMixedCommands.size()] + "\r\n";
         client.send(batch);
         for (int k = 0; k < 4; ++k) {
           if (client.reply() != expected[(c + r + k) % kMixedCommands.size()]) ++wrong;
