@@ -49,6 +49,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
   void start() {
     boost::system::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);  // write() tries the socket before it waits
     watch_idle_time();
     std::weak_ptr<DictConnection> weak = shared_from_this();
     ticket_.on_stop([weak] {
@@ -103,9 +104,13 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
       close();
       return;
     }
+    lines_left_ = true;
     while (!closing_ && output_.size() < limits().max_queued_bytes) {
       std::optional<DictLine> line = reader_.next();
-      if (!line.has_value()) break;
+      if (!line.has_value()) {
+        lines_left_ = false;
+        break;
+      }
       const auto started = std::chrono::steady_clock::now();
       DictReply reply = session_.answer(*line);
       const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -126,6 +131,28 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
 
   void write() {
     touch();
+    // Most answers fit the socket's buffer: written at once, they need no
+    // trip through the scheduler (and often no other thread woken).
+    boost::system::error_code error;
+    const std::size_t written = socket_.write_some(asio::buffer(output_), error);
+    if (!error && written == output_.size()) {
+      output_.clear();
+      if (closing_ || stopping_) {
+        close();
+      } else if (!lines_left_) {
+        read();
+      } else {
+        // The lines already read are answered from a fresh handler, so
+        // that a long pipeline never deepens the stack.
+        asio::post(socket_.get_executor(), [self = shared_from_this()] { self->answer_lines(); });
+      }
+      return;
+    }
+    if (error && error != asio::error::would_block) {
+      close();
+      return;
+    }
+    output_.erase(0, written);
     writing_ = true;
     asio::async_write(socket_, asio::buffer(output_),
                       [self = shared_from_this()](boost::system::error_code error, std::size_t) {
@@ -163,6 +190,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
   std::string output_;
   std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
   bool writing_ = false;
+  bool lines_left_ = false;  // answer_lines stopped at the output bound
   bool closed_ = false;
   bool closing_ = false;   // QUIT answered
   bool stopping_ = false;  // the server stops

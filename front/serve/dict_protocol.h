@@ -3,8 +3,9 @@
 //
 // Each connection runs one chain of handlers on its strand: read what the
 // client sent, answer the complete lines one by one while less than
-// limits.max_queued_bytes waits to be sent, write, and only then read again
-// (or answer the lines already read). A client that does not read its
+// limits.max_queued_bytes waits to be sent, write (at once when the socket
+// takes it all, else asynchronously), and only then read again (or answer
+// the lines already read). A client that does not read its
 // answers therefore holds back only its own connection, with a bounded
 // amount of output; if it neither reads nor sends for limits.idle_timeout,
 // the connection is closed with a log line. Every request gets its log
