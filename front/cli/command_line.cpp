@@ -176,7 +176,7 @@ of libvelmoraorzu.so (in a build tree, its demo dictionary), or else the
 installed one, share/velmoraorzu/orzu in the library's prefix: for
 /usr/bin/orzu of the Debian package, /usr/share/velmoraorzu/orzu.
 Run 'orzu search --help' or 'orzu dictionaries --help' for the options,
-'man orzu' for the whole manual.
+'orzu serve --help' for the DICT server, 'man orzu' for the whole manual.
 )";
 
 // Where CLI11 stores what it reads, before it becomes positions: the values

@@ -104,6 +104,7 @@ python_expected=(
   "$usr/$ORZU_DATADIR/doc/python3-velmoraorzu/changelog.gz"
   "$usr/$ORZU_DATADIR/doc/python3-velmoraorzu/copyright"
 )
+expected+=("$usr/lib/systemd/system/orzu-serve.service")
 # Everything but the folders: the name (and a link's target) after the
 # permissions, owner, size, date and time.
 listed() {

@@ -85,6 +85,7 @@ expected_files=(
   "$ORZU_PYTHON_DIR/velmoraorzu/_library.py"
   "$ORZU_PYTHON_DIR/velmoraorzu/_location.py"
 )
+expected_files+=("lib/systemd/system/orzu-serve.service")
 check_equal "installed files" "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" \
   "$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 [ -f "$library" ] && [ ! -L "$library" ] || fail "$library is not a file"
