@@ -112,7 +112,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 // dictionary or several have it, nullopt with the dictionary unavailable
 // (the search then says so itself).
 std::variant<std::optional<int32_t>, HttpResponse> resolve_source(
-    const cli::ComponentObject& object, const std::string& name, const std::string& query) {
+    const DictionaryCalls& dictionary, const std::string& name, const std::string& query) {
   const std::array<std::vector<cli::PositionValue>, 3> forms = {{
       {std::string("all"), std::string("sedila")},
       {std::string("all"), std::string("comma")},
@@ -120,7 +120,7 @@ std::variant<std::optional<int32_t>, HttpResponse> resolve_source(
   }};
   std::vector<int32_t> matching;
   for (const std::vector<cli::PositionValue>& form : forms) {
-    const cli::Reply reply = object.list_dictionaries(form);
+    const cli::Reply reply = dictionary.list_dictionaries(form);
     if (!reply.answered()) {
       return json_response(500, cli::search_record(query, reply));
     }
@@ -150,8 +150,8 @@ const std::string* HttpResponse::header(const std::string& name) const {
   return nullptr;
 }
 
-HttpResponder::HttpResponder(const cli::ComponentObject& object, const HttpSettings& settings)
-    : object_(object),
+HttpResponder::HttpResponder(const DictionaryCalls& dictionary, const HttpSettings& settings)
+    : dictionary_(dictionary),
       settings_(settings),
       defaults_fingerprint_(std::string(velmoraorzu_version()) + '\x1e' +
                             positions_text(settings.search_defaults) + '\x1e' +
@@ -175,9 +175,9 @@ namespace {
 // What one request needs while it is answered.
 class Exchange {
  public:
-  Exchange(const cli::ComponentObject& object, const HttpSettings& settings,
+  Exchange(const DictionaryCalls& dictionary, const HttpSettings& settings,
            const std::string& defaults_fingerprint, const HttpRequest& request)
-      : object_(object),
+      : dictionary_(dictionary),
         settings_(settings),
         defaults_fingerprint_(defaults_fingerprint),
         request_(request) {}
@@ -234,13 +234,13 @@ class Exchange {
     const std::string tag = answer_tag();
     if (not_modified(tag)) return not_modified_response(tag);
     if (call.source_name) {
-      auto resolved = resolve_source(object_, *call.source_name, call.query);
+      auto resolved = resolve_source(dictionary_, *call.source_name, call.query);
       if (auto* refused = std::get_if<HttpResponse>(&resolved)) return std::move(*refused);
       if (const auto& id = std::get<std::optional<int32_t>>(resolved)) {
         call.positions[search_position(*search_option_field("source_id"))] = *id;
       }
     }
-    const cli::Reply reply = object_.search(call.positions, call.raw);
+    const cli::Reply reply = dictionary_.search(call.positions, call.raw);
     return cacheable(json_response(status_for(reply), cli::search_record(call.query, reply)), tag);
   }
 
@@ -249,13 +249,13 @@ class Exchange {
     if (const auto* error = std::get_if<ParameterError>(&read)) return parameter_error(*error);
     const std::string tag = answer_tag();
     if (not_modified(tag)) return not_modified_response(tag);
-    const cli::Reply reply = object_.list_dictionaries(std::get<0>(read));
+    const cli::Reply reply = dictionary_.list_dictionaries(std::get<0>(read));
     return cacheable(json_response(status_for(reply), cli::dictionaries_record(reply)), tag);
   }
 
   HttpResponse health(const RequestTarget& target) {
     if (auto error = refuse_any_parameter(target)) return parameter_error(*error);
-    const cli::Reply reply = object_.list_dictionaries(settings_.dictionary_defaults);
+    const cli::Reply reply = dictionary_.list_dictionaries(settings_.dictionary_defaults);
     const bool healthy = reply.answered() && reply.outcome == VELMORAORZU_OUTCOME_FOUND;
     HttpResponse response = json_response(
         healthy ? 200 : 503,
@@ -280,7 +280,7 @@ class Exchange {
 
   std::string answer_tag() const {
     return entity_tag(
-        fingerprint(file_identity(settings_.dictionary_file), fingerprint(defaults_fingerprint_)));
+        fingerprint(file_identity(dictionary_.dictionary_file()), fingerprint(defaults_fingerprint_)));
   }
 
   bool not_modified(const std::string& tag) const {
@@ -322,7 +322,7 @@ class Exchange {
     return response;
   }
 
-  const cli::ComponentObject& object_;
+  const DictionaryCalls& dictionary_;
   const HttpSettings& settings_;
   const std::string& defaults_fingerprint_;
   const HttpRequest& request_;
@@ -332,7 +332,7 @@ class Exchange {
 
 HttpResponse HttpResponder::respond(const HttpRequest& request) const {
   try {
-    return Exchange(object_, settings_, defaults_fingerprint_, request).respond();
+    return Exchange(dictionary_, settings_, defaults_fingerprint_, request).respond();
   } catch (const std::exception&) {
     // Memory short while building the answer: the component's own words.
     return error_response(500, "internal_error", VELMORAORZU_EXCEPTION_DESCRIPTION);

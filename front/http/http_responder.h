@@ -31,8 +31,8 @@
 // settings.cors_origins (exact bytes), with "Vary: Origin" on every API
 // answer whenever the list is not empty.
 //
-// Threads: respond() is const and may run on any number of threads at once;
-// the component object allows that (velmoraorzu.h). The object and the
+// Threads: respond() is const and may run on any number of threads at once,
+// as the dictionary's calls may (dictionary_calls.h). The calls and the
 // settings are borrowed and must outlive the responder.
 #pragma once
 
@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "front/cli/command_line.h"
-#include "front/cli/component_object.h"
+#include "front/http/dictionary_calls.h"
 
 namespace orzu::http {
 
@@ -57,9 +57,6 @@ struct HttpSettings {
   // get_dictionaries that no parameter overrides (absent: the component's).
   std::vector<cli::PositionValue> search_defaults;
   std::vector<cli::PositionValue> dictionary_defaults;
-  // The dictionary file whose identity goes into the ETag; nullopt when it
-  // is not known (the ETag then holds only the version and the defaults).
-  std::optional<std::string> dictionary_file;
 };
 
 struct HttpRequest {
@@ -81,7 +78,7 @@ struct HttpResponse {
 
 class HttpResponder {
  public:
-  HttpResponder(const cli::ComponentObject& object, const HttpSettings& settings);
+  HttpResponder(const DictionaryCalls& dictionary, const HttpSettings& settings);
 
   HttpResponse respond(const HttpRequest& request) const;
 
@@ -92,7 +89,7 @@ class HttpResponder {
                                      const std::string& parameter = "");
 
  private:
-  const cli::ComponentObject& object_;
+  const DictionaryCalls& dictionary_;
   const HttpSettings& settings_;
   std::string defaults_fingerprint_;
 };

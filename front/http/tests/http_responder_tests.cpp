@@ -19,12 +19,11 @@ class ResponderOnFixture : public ::testing::Test {
  protected:
   ResponderOnFixture() {
     orzu::test::fill_small_dictionary(fixture_);
-    settings_.dictionary_file = fixture_.path_utf8();
   }
 
   HttpResponse get(const std::string& target, const std::string& method = "GET",
                    const std::string& origin = "", const std::string& if_none_match = "") {
-    const HttpResponder responder(object_, settings_);
+    const HttpResponder responder(calls_, settings_);
     return responder.respond({method, target, origin, if_none_match});
   }
 
@@ -37,6 +36,7 @@ class ResponderOnFixture : public ::testing::Test {
 
   FixtureDatabase fixture_;
   cli::ComponentObject object_{fixture_.path_utf8()};
+  ComponentObjectCalls calls_{object_, fixture_.path_utf8()};
   HttpSettings settings_;
 };
 
@@ -216,7 +216,8 @@ TEST_F(ResponderOnFixture, HealthFollowsTheDictionary) {
 TEST(ResponderFaults, AnUnavailableDictionaryIs503AndAFailureInside500) {
   HttpSettings settings;
   const cli::ComponentObject missing(orzu::test::unique_temporary_path("missing").string());
-  const HttpResponder on_missing(missing, settings);
+  const ComponentObjectCalls missing_calls(missing, std::nullopt);
+  const HttpResponder on_missing(missing_calls, settings);
   const HttpResponse unavailable = on_missing.respond({"GET", "/api/search?q=casa", "", ""});
   EXPECT_EQ(unavailable.status, 503u);
   EXPECT_EQ(json::parse(unavailable.body)["outcome"], "database_unavailable");
@@ -226,7 +227,8 @@ TEST(ResponderFaults, AnUnavailableDictionaryIs503AndAFailureInside500) {
 
   FixtureDatabase without_tables(false);
   const cli::ComponentObject broken(without_tables.path_utf8());
-  const HttpResponder on_broken(broken, settings);
+  const ComponentObjectCalls broken_calls(broken, without_tables.path_utf8());
+  const HttpResponder on_broken(broken_calls, settings);
   for (const char* target : {"/api/search?q=casa", "/api/dictionaries", "/api/search?q=a&source=DEX"}) {
     SCOPED_TRACE(target);
     const HttpResponse failed = on_broken.respond({"GET", target, "", ""});

@@ -73,8 +73,9 @@ class ServerOnFixture : public ::testing::Test {
 
   FixtureDatabase fixture_;
   cli::ComponentObject object_{fixture_.path_utf8()};
+  ComponentObjectCalls calls_{object_, fixture_.path_utf8()};
   HttpSettings settings_;
-  HttpResponder responder_{object_, settings_};
+  HttpResponder responder_{calls_, settings_};
   TransportLimits limits_;
   net::io_context context_;
   net::io_context client_context_;
