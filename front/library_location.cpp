@@ -22,9 +22,8 @@ namespace orzu::front {
 namespace {
 
 // The library as the loader reports it: the name it was found by.
-std::optional<std::string> loaded_file_name() {
+std::optional<std::string> loaded_file_name(const void* address) {
   Dl_info info{};
-  const void* address = reinterpret_cast<const void*>(&library_database_path);
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return std::nullopt;
   return std::string(info.dli_fname);
 }
@@ -53,7 +52,11 @@ bool regular_file_exists(const std::u16string& path) {
 }  // namespace
 
 std::u16string library_database_path() {
-  const std::optional<std::string> loaded = loaded_file_name();
+  return database_path_of_library_at(reinterpret_cast<const void*>(&library_database_path));
+}
+
+std::u16string database_path_of_library_at(const void* address) {
+  const std::optional<std::string> loaded = loaded_file_name(address);
   DatabasePathInputs inputs;
   inputs.environment_value = environment_value("VELMORAORZU_DB_PATH");
   inputs.environment_limit = 0;

@@ -29,4 +29,8 @@ namespace orzu::front {
 
 std::u16string library_database_path();
 
+// The same rules for the library that holds address (any function of it),
+// for code outside the library that opens the dictionary on its own.
+std::u16string database_path_of_library_at(const void* address);
+
 }  // namespace orzu::front
