@@ -1,12 +1,17 @@
 // The transport: real sockets on loopback, a port the system picks.
-#include "front/http/http_server.h"
+#include "front/http/http_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <sstream>
 #include <thread>
+
+#include "front/serve/dictionary.h"
+#include "front/serve/request_log.h"
+#include "front/serve/server_core.h"
 
 #include "testing/fixture_database.h"
 #include "testing/small_dictionary.h"
@@ -21,27 +26,35 @@ using tcp = net::ip::tcp;
 using orzu::test::FixtureDatabase;
 using Response = bhttp::response<bhttp::string_body>;
 
+// The HTTP face on the server's core, as `orzu serve --http` runs it.
 class ServerOnFixture : public ::testing::Test {
  protected:
+  static constexpr std::size_t kMaxConnections = 4;
+
   ServerOnFixture() {
     orzu::test::fill_small_dictionary(fixture_);
     limits_.request_timeout = std::chrono::milliseconds(300);
     limits_.max_header_bytes = 1024;
     limits_.max_target_bytes = 512;
-    server_ = std::make_shared<HttpServer>(
-        context_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0), responder_, limits_);
-    server_->start();
-    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { context_.run(); });
+    serve::ServerLimits server_limits;
+    server_limits.max_connections = kMaxConnections;
+    core_ = std::make_unique<serve::ServerCore>(
+        std::make_shared<serve::Dictionary>(fixture_.path_utf8(), SearchOptions{}), server_limits,
+        log_);
+    endpoint_ = core_->add_listener(tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
+                                    std::make_shared<HttpProtocol>(*core_, HttpSettings{}, limits_));
+    runner_ = std::thread([this] { core_->run(2); });
   }
-  ~ServerOnFixture() override {
-    server_->stop();
-    server_.reset();
-    for (std::thread& thread : threads_) thread.join();
+  ~ServerOnFixture() override { stop(); }
+
+  void stop() {
+    core_->stop();
+    if (runner_.joinable()) runner_.join();
   }
 
   tcp::socket connect() {
     tcp::socket socket(client_context_);
-    socket.connect(server_->local_endpoint());
+    socket.connect(endpoint_);
     return socket;
   }
 
@@ -72,15 +85,13 @@ class ServerOnFixture : public ::testing::Test {
   }
 
   FixtureDatabase fixture_;
-  cli::ComponentObject object_{fixture_.path_utf8()};
-  ComponentObjectCalls calls_{object_, fixture_.path_utf8()};
-  HttpSettings settings_;
-  HttpResponder responder_{calls_, settings_};
   TransportLimits limits_;
-  net::io_context context_;
+  std::ostringstream log_text_;
+  serve::RequestLog log_{log_text_, false};
+  std::unique_ptr<serve::ServerCore> core_;
+  tcp::endpoint endpoint_;
+  std::thread runner_;
   net::io_context client_context_;
-  std::shared_ptr<HttpServer> server_;
-  std::vector<std::thread> threads_;
 };
 
 TEST_F(ServerOnFixture, KeepAliveHeadAndLengths) {
@@ -148,29 +159,30 @@ TEST_F(ServerOnFixture, ASilentOrSlowClientIsClosedAfterTheRequestTime) {
   EXPECT_TRUE(closed_by_server(idle)) << "a kept-alive connection waits no longer";
 }
 
-TEST_F(ServerOnFixture, StopClosesIdleConnectionsAndTheListener) {
+TEST_F(ServerOnFixture, EachRequestIsLoggedAndStopClosesIdleConnections) {
   tcp::socket socket = connect();
-  EXPECT_EQ(exchange(socket, bhttp::verb::get, "/healthz").result_int(), 200);
-  const tcp::endpoint endpoint = server_->local_endpoint();
-  server_->stop();
+  EXPECT_EQ(exchange(socket, bhttp::verb::get, "/api/search?q=casa").result_int(), 200);
+  stop();
   EXPECT_TRUE(closed_by_server(socket));
-  for (std::thread& thread : threads_) thread.join();  // nothing is left to run
-  threads_.clear();
   tcp::socket late(client_context_);
   beast::error_code refused;
-  late.connect(endpoint, refused);
+  late.connect(endpoint_, refused);
   EXPECT_TRUE(refused);
+  EXPECT_NE(log_text_.str().find(" http \"GET /api/search?q=casa\" 200 "), std::string::npos)
+      << log_text_.str();
 }
 
-TEST(ListenAddress, IPv4AndIPv6WithAPort) {
-  std::string error;
-  EXPECT_EQ(parse_listen_address("127.0.0.1:8080", &error)->port(), 8080);
-  EXPECT_TRUE(parse_listen_address("[::1]:0", &error)->address().is_v6());
-  for (const char* bad : {"127.0.0.1", "localhost:80", "127.0.0.1:99999", "1.2.3.4:x", ":80"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(parse_listen_address(bad, &error).has_value());
-    EXPECT_FALSE(error.empty());
+TEST_F(ServerOnFixture, BeyondTheConnectionLimitA503) {
+  std::vector<tcp::socket> open;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    open.push_back(connect());
+    EXPECT_EQ(exchange(open.back(), bhttp::verb::get, "/healthz").result_int(), 200);
   }
+  tcp::socket one_more = connect();
+  const Response refused = read_response(one_more);
+  EXPECT_EQ(refused.result_int(), 503);
+  EXPECT_NE(refused.body().find("too_many_connections"), std::string::npos);
+  EXPECT_TRUE(closed_by_server(one_more));
 }
 
 }  // namespace
