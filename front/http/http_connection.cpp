@@ -40,6 +40,8 @@ class BeastConnection : public HttpConnection,
       : stream_(std::move(socket)), context_(std::move(context)), held_(std::move(held)) {
     beast::error_code ignored;
     client_ = endpoint_text(stream_.socket().remote_endpoint(ignored));
+    // Each answer is one write; waiting to fill a segment would only delay it.
+    stream_.socket().set_option(tcp::no_delay(true), ignored);
   }
 
   void begin() {
