@@ -9,18 +9,13 @@
 #include <velmoraorzu/velmoraorzu.h>
 
 namespace orzu::http {
-namespace {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = net::ip::tcp;
 
-std::string endpoint_text(const tcp::endpoint& endpoint) {
-  const net::ip::address address = endpoint.address();
-  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-  return host + ":" + std::to_string(endpoint.port());
-}
+namespace {
 
 bool is_parse_error(const beast::error_code& error) {
   return error.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
@@ -38,8 +33,8 @@ class BeastConnection : public HttpConnection,
   BeastConnection(tcp::socket socket, std::shared_ptr<const HttpConnectionContext> context,
                   std::shared_ptr<void> held)
       : stream_(std::move(socket)), context_(std::move(context)), held_(std::move(held)) {
+    client_ = client_address(stream_.socket());
     beast::error_code ignored;
-    client_ = endpoint_text(stream_.socket().remote_endpoint(ignored));
     // Each answer is one write; waiting to fill a segment would only delay it.
     stream_.socket().set_option(tcp::no_delay(true), ignored);
   }
@@ -159,6 +154,15 @@ class BeastConnection : public HttpConnection,
 };
 
 }  // namespace
+
+std::string client_address(const tcp::socket& socket) {
+  beast::error_code error;
+  const tcp::endpoint endpoint = socket.remote_endpoint(error);
+  if (error) return "-";
+  const std::string host = endpoint.address().to_string();
+  return (endpoint.address().is_v6() ? "[" + host + "]" : host) + ":" +
+         std::to_string(endpoint.port());
+}
 
 std::shared_ptr<HttpConnection> HttpConnection::start(
     tcp::socket socket, std::shared_ptr<const HttpConnectionContext> context,

@@ -49,6 +49,10 @@ struct HttpConnectionContext {
   std::function<void(const RequestRecord&)> on_request;
 };
 
+// The peer of socket as the log writes it ("127.0.0.1:51234",
+// "[::1]:51234"), or "-" when it is gone.
+std::string client_address(const boost::asio::ip::tcp::socket& socket);
+
 class HttpConnection {
  public:
   virtual ~HttpConnection() = default;

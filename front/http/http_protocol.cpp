@@ -8,21 +8,9 @@
 #include "front/serve/request_log.h"
 
 namespace orzu::http {
-namespace {
 
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
-
-std::string client_of(const tcp::socket& socket) {
-  boost::system::error_code error;
-  const tcp::endpoint endpoint = socket.remote_endpoint(error);
-  if (error) return "-";
-  const std::string host = endpoint.address().to_string();
-  return (endpoint.address().is_v6() ? "[" + host + "]" : host) + ":" +
-         std::to_string(endpoint.port());
-}
-
-}  // namespace
 
 HttpProtocol::HttpProtocol(serve::ServerCore& core, HttpSettings settings, TransportLimits limits)
     : core_(core),
@@ -52,7 +40,7 @@ void HttpProtocol::start(tcp::socket socket, serve::ConnectionTicket ticket) {
 
 void HttpProtocol::refuse(tcp::socket socket) {
   auto refused = std::make_shared<tcp::socket>(std::move(socket));
-  core_.log().note(client_of(*refused), "refused: too many connections");
+  core_.log().note(client_address(*refused), "refused: too many connections");
   const HttpResponse error =
       HttpResponder::error_response(503, "too_many_connections", "the server is at its limit");
   auto response = std::make_shared<bhttp::response<bhttp::string_body>>(bhttp::status::service_unavailable, 11);

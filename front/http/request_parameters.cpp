@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <set>
 #include <span>
 #include <string_view>
 
 #include "engine/search_options.h"
+#include "front/cli/option_values.h"
 #include "requests/argument_positions.h"
 
 namespace orzu::http {
 namespace {
+
+using cli::looks_like_a_number;
+using cli::whole_number;
 
 enum class ParameterKind { text, source, number, word, flag, truncate_kinds, raw };
 
@@ -69,24 +72,10 @@ std::string joined(std::span<const std::string_view> words) {
   return list;
 }
 
-std::optional<int32_t> whole_number(std::string_view value) {
-  int32_t number = 0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, number);
-  if (value.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return number;
-}
-
 std::optional<bool> flag_value(std::string_view value) {
   if (value.empty() || value == "1" || value == "true") return true;
   if (value == "0" || value == "false") return false;
   return std::nullopt;
-}
-
-bool looks_like_a_number(std::string_view value) {
-  if (value.starts_with('-')) value.remove_prefix(1);
-  return !value.empty() &&
-         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 const char kNotANumber[] = " is not a whole number from -2147483648 to 2147483647";
