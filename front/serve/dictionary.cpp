@@ -8,7 +8,6 @@
 #include "database/statement.h"
 #include "engine/query_forms.h"
 #include "engine/search_engine.h"
-#include "front/serve/default_dictionary_path.h"
 #include "requests/argument.h"
 #include "requests/requests.h"
 #include "text/query_filter.h"
@@ -73,7 +72,9 @@ struct Dictionary::Generation {
     std::call_once(lexemes_read, [&] {
       const RequestConnection connection = state.connection_for_request();
       StatementHandle forms = prepare_statement(connection.get(), "select id, lexem from lexem");
-      while (forms.step_row()) lexeme_table.try_emplace(forms.column_int64(0), forms.column_text(1));
+      while (forms.step_row()) {
+        lexeme_table.try_emplace(forms.column_int64(0), Lexeme{forms.column_text(1), {}});
+      }
       StatementHandle sources = prepare_statement(
           connection.get(),
           "select distinct ld.lexem_id, d.source_id from lexem_definition ld "
@@ -99,17 +100,17 @@ struct Dictionary::Generation {
   std::unordered_map<int64_t, std::vector<int64_t>> lexemes_of_definition;
 };
 
-Dictionary::Dictionary(std::optional<std::string> path, SearchOptions defaults)
+Dictionary::Dictionary(DatabasePathProvider path, SearchOptions defaults)
     : path_(std::move(path)), defaults_(std::move(defaults)) {
   normalize_options(defaults_);
   generation_ = make_generation();
 }
 
+Dictionary::Dictionary(const std::string& path, SearchOptions defaults)
+    : Dictionary([path = utf8_to_utf16(path)] { return path; }, std::move(defaults)) {}
+
 std::shared_ptr<Dictionary::Generation> Dictionary::make_generation() const {
-  if (path_.has_value()) {
-    return std::make_shared<Generation>([path = utf8_to_utf16(*path_)] { return path; });
-  }
-  return std::make_shared<Generation>(default_dictionary_path);
+  return std::make_shared<Generation>(path_);
 }
 
 std::shared_ptr<Dictionary::Generation> Dictionary::current() {
@@ -117,9 +118,7 @@ std::shared_ptr<Dictionary::Generation> Dictionary::current() {
   return generation_;
 }
 
-std::string Dictionary::path() const {
-  return path_.has_value() ? *path_ : utf16_to_utf8(default_dictionary_path());
-}
+std::string Dictionary::path() const { return utf16_to_utf8(path_()); }
 
 bool Dictionary::available() { return current()->state.open_database(); }
 

@@ -105,10 +105,11 @@ struct LookupResult {
 
 class Dictionary {
  public:
-  // path: the dictionary file; nullopt: the component's own rules (the
-  // variable VELMORAORZU_DB_PATH, the file beside the library, the
-  // installed one), decided at each open.
-  Dictionary(std::optional<std::string> path, SearchOptions defaults);
+  // path gives the dictionary file, asked at each open (a fixed path, or
+  // default_dictionary_path for the component's own rules).
+  Dictionary(DatabasePathProvider path, SearchOptions defaults);
+  // A fixed path.
+  Dictionary(const std::string& path, SearchOptions defaults);
 
   // The file this object opens (or tried to open) now.
   std::string path() const;
@@ -146,7 +147,7 @@ class Dictionary {
   std::shared_ptr<Generation> current();
   std::shared_ptr<Generation> make_generation() const;
 
-  std::optional<std::string> path_;
+  DatabasePathProvider path_;
   SearchOptions defaults_;
   mutable std::mutex mutex_;
   std::shared_ptr<Generation> generation_;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
 
 #include <velmoraorzu/velmoraorzu.h>
 #include "front/http/http_protocol.h"
+#include "front/serve/default_dictionary_path.h"
 #include "front/serve/dict_protocol.h"
 #include "front/serve/dictionary.h"
 #include "front/serve/request_log.h"
@@ -318,7 +320,12 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
 
 int run_serve(const ServeSettings& settings, std::ostream& err) {
   SearchOptions options = settings.options;
-  auto dictionary = std::make_shared<Dictionary>(settings.database_path, options);
+  const auto make_dictionary = [&] {
+    return settings.database_path.has_value()
+               ? std::make_shared<Dictionary>(*settings.database_path, options)
+               : std::make_shared<Dictionary>(default_dictionary_path, options);
+  };
+  auto dictionary = make_dictionary();
   if (settings.source_name.has_value()) {
     int32_t source_id = 0;
     if (const std::optional<std::string> error =
@@ -327,7 +334,7 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
       return kExitUsage;
     }
     options.source_id = source_id;
-    dictionary = std::make_shared<Dictionary>(settings.database_path, options);
+    dictionary = make_dictionary();
   }
   RequestLog log(err, settings.quiet);
   ServerCore core(dictionary, settings.limits, log);
@@ -354,11 +361,16 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
     }
   }
   if (settings.port_file.has_value()) {
-    std::ofstream file(*settings.port_file);
-    for (const std::string& address : bound) {
-      const std::size_t colon = address.rfind(':');
-      file << address.substr(0, colon) << ' ' << address.substr(colon + 1) << '\n';
+    // Written beside and renamed, so that a reader never sees half of it.
+    const std::string staged = *settings.port_file + ".new";
+    {
+      std::ofstream file(staged);
+      for (const std::string& address : bound) {
+        const std::size_t colon = address.rfind(':');
+        file << address.substr(0, colon) << ' ' << address.substr(colon + 1) << '\n';
+      }
     }
+    std::rename(staged.c_str(), settings.port_file->c_str());
   }
   std::string startup = "orzu serve " + std::string(velmoraorzu_version()) + ":";
   if (!bound.empty()) startup += " DICT on";

@@ -82,6 +82,7 @@ expected=(
   "$usr/$ORZU_DATADIR/velmoraorzu/orzu"
 )
 expected+=("$usr/$ORZU_MANDIR/man1/orzu.1")
+expected+=("$usr/lib/systemd/system/orzu-serve.service")
 # Everything but the folders: the name (and a link's target) after the
 # permissions, owner, size, date and time.
 check_equal "package contents" "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" \

@@ -74,6 +74,7 @@ expected_files=(
   "$ORZU_DATADIR/velmoraorzu/orzu"
 )
 expected_files+=("$ORZU_MANDIR/man1/orzu.1")
+expected_files+=("lib/systemd/system/orzu-serve.service")
 check_equal "installed files" "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" \
   "$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 [ -f "$library" ] && [ ! -L "$library" ] || fail "$library is not a file"
