@@ -92,9 +92,9 @@ class BeastConnection : public HttpConnection,
                     "the request target is longer than " +
                         std::to_string(limits().max_target_bytes) + " bytes");
     }
-    const HttpResponse response = context_->responder.respond(
-        {method_, target_, header_value(request, bhttp::field::origin),
-         header_value(request, bhttp::field::if_none_match)});
+    const HttpResponse response =
+        context_->responder.respond({method_, target_, header_value(request, bhttp::field::origin),
+                                     header_value(request, bhttp::field::if_none_match)});
     send(response, request.keep_alive(), request.method() == bhttp::verb::head);
   }
 
@@ -109,7 +109,8 @@ class BeastConnection : public HttpConnection,
     response_.version(11);
     response_.result(answer.status);
     response_.set(bhttp::field::server, std::string("orzu/") + velmoraorzu_version());
-    if (!answer.content_type.empty()) response_.set(bhttp::field::content_type, answer.content_type);
+    if (!answer.content_type.empty())
+      response_.set(bhttp::field::content_type, answer.content_type);
     for (const auto& [name, value] : answer.headers) response_.set(name, value);
     response_.keep_alive(keep_alive && !closing_);
     if (answer.status != 204 && answer.status != 304) {

@@ -43,7 +43,8 @@ void HttpProtocol::refuse(tcp::socket socket) {
   core_.log().note(client_address(*refused), "refused: too many connections");
   const HttpResponse error =
       HttpResponder::error_response(503, "too_many_connections", "the server is at its limit");
-  auto response = std::make_shared<bhttp::response<bhttp::string_body>>(bhttp::status::service_unavailable, 11);
+  auto response =
+      std::make_shared<bhttp::response<bhttp::string_body>>(bhttp::status::service_unavailable, 11);
   response->set(bhttp::field::server, std::string("orzu/") + velmoraorzu_version());
   response->set(bhttp::field::content_type, error.content_type);
   for (const auto& [name, value] : error.headers) response->set(name, value);

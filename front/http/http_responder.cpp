@@ -111,8 +111,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 // diacritics, any case of ASCII letters); an error naming "source" when no
 // dictionary or several have it, nullopt with the dictionary unavailable
 // (the search then says so itself).
-std::variant<std::optional<int32_t>, HttpResponse> resolve_source(
-    const DictionaryCalls& dictionary, const std::string& name, const std::string& query) {
+std::variant<std::optional<int32_t>, HttpResponse> resolve_source(const DictionaryCalls& dictionary,
+                                                                  const std::string& name,
+                                                                  const std::string& query) {
   const std::array<std::vector<cli::PositionValue>, 3> forms = {{
       {std::string("all"), std::string("sedila")},
       {std::string("all"), std::string("comma")},
@@ -196,8 +197,8 @@ class Exchange {
  private:
   HttpResponse route(const RequestTarget& target) {
     const std::string& path = target.path;
-    const bool known = path == "/api/search" || path == "/api/dictionaries" ||
-                       path == "/healthz" || find_page_file(path) != nullptr;
+    const bool known = path == "/api/search" || path == "/api/dictionaries" || path == "/healthz" ||
+                       find_page_file(path) != nullptr;
     if (!known) {
       return HttpResponder::error_response(404, "not_found", "no such path: " + path);
     }
@@ -258,8 +259,7 @@ class Exchange {
     const cli::Reply reply = dictionary_.list_dictionaries(settings_.dictionary_defaults);
     const bool healthy = reply.answered() && reply.outcome == VELMORAORZU_OUTCOME_FOUND;
     HttpResponse response = json_response(
-        healthy ? 200 : 503,
-        healthy ? "{\"status\":\"ok\"}\n" : "{\"status\":\"unavailable\"}\n");
+        healthy ? 200 : 503, healthy ? "{\"status\":\"ok\"}\n" : "{\"status\":\"unavailable\"}\n");
     response.headers.emplace_back("Cache-Control", kNoStore);
     return response;
   }
@@ -279,8 +279,8 @@ class Exchange {
   }
 
   std::string answer_tag() const {
-    return entity_tag(
-        fingerprint(file_identity(dictionary_.dictionary_file()), fingerprint(defaults_fingerprint_)));
+    return entity_tag(fingerprint(file_identity(dictionary_.dictionary_file()),
+                                  fingerprint(defaults_fingerprint_)));
   }
 
   bool not_modified(const std::string& tag) const {

@@ -60,15 +60,15 @@ struct HttpSettings {
 };
 
 struct HttpRequest {
-  std::string method;  // "GET", "HEAD", ...
-  std::string target;  // as on the request line
+  std::string method;         // "GET", "HEAD", ...
+  std::string target;         // as on the request line
   std::string origin;         // the Origin header, empty when none
   std::string if_none_match;  // the If-None-Match header, empty when none
 };
 
 struct HttpResponse {
   unsigned status = 200;
-  std::string content_type;  // empty for a response without body
+  std::string content_type;                                  // empty for a response without body
   std::vector<std::pair<std::string, std::string>> headers;  // beyond the type and length
   std::string body;
 
@@ -85,8 +85,7 @@ class HttpResponder {
   // The JSON error response, for the transport's own refusals as well
   // (a header too large, a target too long).
   static HttpResponse error_response(unsigned status, const std::string& code,
-                                     const std::string& message,
-                                     const std::string& parameter = "");
+                                     const std::string& message, const std::string& parameter = "");
 
  private:
   const DictionaryCalls& dictionary_;

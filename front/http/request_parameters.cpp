@@ -175,7 +175,8 @@ class ParameterReader {
   std::optional<ParameterError> apply_source(const QueryParameter& parameter, SearchCall* call) {
     const std::string& value = parameter.value;
     const std::size_t position = position_of("source_id");
-    if (value.empty()) return bad_value(parameter, "the dictionary's number or short name is empty");
+    if (value.empty())
+      return bad_value(parameter, "the dictionary's number or short name is empty");
     if (looks_like_a_number(value)) {
       const std::optional<int32_t> number = whole_number(value);
       if (!number) return bad_value(parameter, quoted(value) + kNotANumber);

@@ -8,8 +8,8 @@
 // read, the ETag, the JSON record): the difference is the HTTP layer
 // without its socket. --targets writes those request targets, one a line,
 // for a load generator (http_bench.sh runs wrk with them).
-#include <CLI/CLI.hpp>
 #include <sqlite3.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     const http::HttpResponder responder(calls, settings);
 
     std::vector<std::string> targets;
-    for (const std::string& word : words) targets.push_back("/api/search?q=" + percent_encoded(word));
+    for (const std::string& word : words)
+      targets.push_back("/api/search?q=" + percent_encoded(word));
     if (!targets_file.empty()) {
       std::ofstream out(targets_file);
       for (const std::string& target : targets) out << target << '\n';

@@ -17,9 +17,7 @@ using orzu::test::FixtureDatabase;
 
 class ResponderOnFixture : public ::testing::Test {
  protected:
-  ResponderOnFixture() {
-    orzu::test::fill_small_dictionary(fixture_);
-  }
+  ResponderOnFixture() { orzu::test::fill_small_dictionary(fixture_); }
 
   HttpResponse get(const std::string& target, const std::string& method = "GET",
                    const std::string& origin = "", const std::string& if_none_match = "") {
@@ -51,14 +49,19 @@ TEST_F(ResponderOnFixture, SearchAnswersTheRecordOfTheCommand) {
   };
   const Case cases[] = {
       {"/api/search?q=cas%C4%83", "casă", {}},
-      {"/api/search?q=casa&diacritics=comma&source-label=shortname", "casa",
+      {"/api/search?q=casa&diacritics=comma&source-label=shortname",
+       "casa",
        {{"diacritic_form", std::string("comma")}, {"source_label", std::string("shortname")}}},
       {"/api/search?q=cas&similar=1", "cas", {{"similar_fallback", true}}},
       {"/api/search?q=locuit&definitions", "locuit", {{"search_definitions", true}}},
       {"/api/search?q=case&source=2", "case", {{"source_id", 2}}},
-      {"/api/search?q=case&source=dex&max=1&truncate=simple,similar&truncate-length=4", "case",
-       {{"source_id", 1}, {"max_results", 1}, {"truncate_simple", true},
-        {"truncate_similar", true}, {"truncate_length", 4}}},
+      {"/api/search?q=case&source=dex&max=1&truncate=simple,similar&truncate-length=4",
+       "case",
+       {{"source_id", 1},
+        {"max_results", 1},
+        {"truncate_simple", true},
+        {"truncate_similar", true},
+        {"truncate_length", 4}}},
       {"/api/search?q=zzz", "zzz", {}},
       {"/api/search?q=", "", {}},
   };
@@ -81,9 +84,9 @@ TEST_F(ResponderOnFixture, TheServersDefaultsApplyUntilAParameterOverridesThem) 
   settings_.search_defaults.resize(kSearchPositions);
   settings_.search_defaults[position("source_label")] = std::string("shortname");
   EXPECT_EQ(json::parse(get("/api/search?q=casa").body)["items"][0]["source_name"], "DEX");
-  EXPECT_EQ(json::parse(get("/api/search?q=casa&source-label=name").body)["items"][0]
-                        ["source_name"],
-            "Dicţionarul explicativ");
+  EXPECT_EQ(
+      json::parse(get("/api/search?q=casa&source-label=name").body)["items"][0]["source_name"],
+      "Dicţionarul explicativ");
 }
 
 TEST_F(ResponderOnFixture, BadRequestsAreJsonErrorsNamingTheParameter) {
@@ -172,8 +175,7 @@ TEST_F(ResponderOnFixture, EntityTagsFollowTheDictionaryFile) {
 
 TEST_F(ResponderOnFixture, CorsOnlyForListedOrigins) {
   const std::string addin = "https://addin.example.ro";
-  EXPECT_EQ(get("/api/search?q=casa", "GET", addin).header("Access-Control-Allow-Origin"),
-            nullptr);
+  EXPECT_EQ(get("/api/search?q=casa", "GET", addin).header("Access-Control-Allow-Origin"), nullptr);
   EXPECT_EQ(get("/api/search?q=casa", "GET", addin).header("Vary"), nullptr);
 
   settings_.cors_origins = {addin};
@@ -187,9 +189,9 @@ TEST_F(ResponderOnFixture, CorsOnlyForListedOrigins) {
   const HttpResponse preflight = get("/api/search?q=casa", "OPTIONS", addin);
   EXPECT_EQ(preflight.status, 204u);
   EXPECT_EQ(*preflight.header("Access-Control-Allow-Methods"), "GET, HEAD");
-  EXPECT_EQ(get("/api/search", "OPTIONS", "https://evil.example")
-                .header("Access-Control-Allow-Methods"),
-            nullptr);
+  EXPECT_EQ(
+      get("/api/search", "OPTIONS", "https://evil.example").header("Access-Control-Allow-Methods"),
+      nullptr);
   EXPECT_EQ(get("/", "GET", addin).header("Access-Control-Allow-Origin"), nullptr)
       << "the page is not the API";
 }
@@ -229,7 +231,8 @@ TEST(ResponderFaults, AnUnavailableDictionaryIs503AndAFailureInside500) {
   const cli::ComponentObject broken(without_tables.path_utf8());
   const ComponentObjectCalls broken_calls(broken, without_tables.path_utf8());
   const HttpResponder on_broken(broken_calls, settings);
-  for (const char* target : {"/api/search?q=casa", "/api/dictionaries", "/api/search?q=a&source=DEX"}) {
+  for (const char* target :
+       {"/api/search?q=casa", "/api/dictionaries", "/api/search?q=a&source=DEX"}) {
     SCOPED_TRACE(target);
     const HttpResponse failed = on_broken.respond({"GET", target, "", ""});
     EXPECT_EQ(failed.status, 500u);

@@ -41,8 +41,9 @@ class ServerOnFixture : public ::testing::Test {
     core_ = std::make_unique<serve::ServerCore>(
         std::make_shared<serve::Dictionary>(fixture_.path_utf8(), SearchOptions{}), server_limits,
         log_);
-    endpoint_ = core_->add_listener(tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
-                                    std::make_shared<HttpProtocol>(*core_, HttpSettings{}, limits_));
+    endpoint_ =
+        core_->add_listener(tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
+                            std::make_shared<HttpProtocol>(*core_, HttpSettings{}, limits_));
     runner_ = std::thread([this] { core_->run(2); });
   }
   ~ServerOnFixture() override { stop(); }
@@ -141,8 +142,9 @@ TEST_F(ServerOnFixture, LimitsAreRefusedWithJsonAndTheConnectionClosed) {
   EXPECT_TRUE(closed_by_server(garbage));
 
   tcp::socket with_body = connect();
-  net::write(with_body, net::buffer(std::string(
-                            "POST /api/search HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello")));
+  net::write(with_body,
+             net::buffer(std::string(
+                 "POST /api/search HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello")));
   EXPECT_EQ(read_response(with_body).result_int(), 413);
 }
 

@@ -23,7 +23,8 @@ TEST(RequestTarget, PathAndParametersAreDecoded) {
   const Case cases[] = {
       {"/", "/", {}},
       {"/api/search?q=cas%C4%83", "/api/search", {{"q", "casă"}}},
-      {"/api/search?q=ap%C4%83+rece&definitions", "/api/search",
+      {"/api/search?q=ap%C4%83+rece&definitions",
+       "/api/search",
        {{"q", "apă rece"}, {"definitions", ""}}},
       {"/a%2Fb?x=1&&y=&x=2", "/a/b", {{"x", "1"}, {"y", ""}, {"x", "2"}}},
       {"/?q=a%00b", "/", {{"q", std::string("a\0b", 3)}}},
