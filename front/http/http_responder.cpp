@@ -1,17 +1,14 @@
 #include "front/http/http_responder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <variant>
 
 #include <velmoraorzu/velmoraorzu.h>
 #include "front/cli/json_records.h"
+#include "front/http/entity_tags.h"
 #include "front/http/page_files.h"
 #include "front/http/request_parameters.h"
 #include "front/http/request_target.h"
@@ -27,21 +24,6 @@ constexpr char kAllowedMethods[] = "GET, HEAD, OPTIONS";
 constexpr char kRevalidate[] = "public, no-cache";
 constexpr char kNoStore[] = "no-store";
 
-// 64-bit FNV-1a, enough to tell versions of a file apart in an ETag.
-uint64_t fingerprint(std::string_view bytes, uint64_t hash = 14695981039346656037ull) {
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string entity_tag(uint64_t hash) {
-  char text[24];
-  std::snprintf(text, sizeof text, "\"%016" PRIx64 "\"", hash);
-  return text;
-}
-
 std::string positions_text(const std::vector<cli::PositionValue>& positions) {
   std::string text;
   for (const cli::PositionValue& value : positions) {
@@ -55,32 +37,6 @@ std::string positions_text(const std::vector<cli::PositionValue>& positions) {
     text += '\x1f';
   }
   return text;
-}
-
-// The identity of the file at path as stat() sees it; empty when it cannot
-// be read (the dictionary will say so itself).
-std::string file_identity(const std::optional<std::string>& path) {
-  struct stat status {};
-  if (!path || ::stat(path->c_str(), &status) != 0) return {};
-  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-         std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
-         std::to_string(status.st_mtim.tv_nsec);
-}
-
-// If-None-Match holds tag, or "*".
-bool names_tag(std::string_view if_none_match, std::string_view tag) {
-  if (if_none_match.find('*') != std::string_view::npos) return true;
-  while (!if_none_match.empty()) {
-    const std::size_t comma = if_none_match.find(',');
-    std::string_view candidate = if_none_match.substr(0, comma);
-    while (!candidate.empty() && candidate.front() == ' ') candidate.remove_prefix(1);
-    while (!candidate.empty() && candidate.back() == ' ') candidate.remove_suffix(1);
-    if (candidate.starts_with("W/")) candidate.remove_prefix(2);
-    if (candidate == tag) return true;
-    if (comma == std::string_view::npos) break;
-    if_none_match.remove_prefix(comma + 1);
-  }
-  return false;
 }
 
 HttpResponse json_response(unsigned status, std::string body) {
@@ -270,7 +226,8 @@ class Exchange {
     if (file.path != "/") {
       if (auto error = refuse_any_parameter(target)) return parameter_error(*error);
     }
-    const std::string tag = entity_tag(fingerprint(file.bytes, fingerprint(velmoraorzu_version())));
+    const std::string tag =
+        bytes_tag(std::string(velmoraorzu_version()) + '\x1e' + std::string(file.bytes));
     if (not_modified(tag)) return not_modified_response(tag);
     HttpResponse response;
     response.content_type = std::string(file.content_type);
@@ -279,12 +236,11 @@ class Exchange {
   }
 
   std::string answer_tag() const {
-    return entity_tag(fingerprint(file_identity(dictionary_.dictionary_file()),
-                                  fingerprint(defaults_fingerprint_)));
+    return dictionary_tag(dictionary_.dictionary_file(), defaults_fingerprint_);
   }
 
   bool not_modified(const std::string& tag) const {
-    return !request_.if_none_match.empty() && names_tag(request_.if_none_match, tag);
+    return !request_.if_none_match.empty() && if_none_match_names(request_.if_none_match, tag);
   }
 
   HttpResponse not_modified_response(const std::string& tag) const {
