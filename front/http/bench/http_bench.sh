@@ -3,10 +3,11 @@
 # --http` on loopback driven by wrk with exact look-ups of the dictionary's
 # own words at 1, 16 and 64 connections: requests per second and latency.
 #
-#   http_bench.sh ORZU ORZU_HTTP_BENCH DICTIONARY [SECONDS]
-# Prints the figures; asserts nothing about time.
+#   http_bench.sh ORZU ORZU_HTTP_BENCH DICTIONARY [SECONDS [THREADS]]
+# THREADS: the server's worker threads (default one per core). Prints the
+# figures; asserts nothing about time.
 set -euo pipefail
-orzu="$1" http_bench="$2" dictionary="$3" seconds="${4:-10}"
+orzu="$1" http_bench="$2" dictionary="$3" seconds="${4:-10}" threads="${5:-$(nproc)}"
 command -v wrk >/dev/null || { echo "http_bench: wrk is missing (Debian package wrk)" >&2; exit 77; }
 
 work="$(mktemp -d)"
@@ -31,8 +32,7 @@ request = function()
 end
 LUA
 
-cores="$(nproc)"
-"$orzu" serve --quiet --db "$dictionary" --threads "$cores" --http 127.0.0.1:0 2>"$work/log" &
+"$orzu" serve --quiet --db "$dictionary" --threads "$threads" --http 127.0.0.1:0 2>"$work/log" &
 server=$!
 for _ in $(seq 50); do
   grep -q "http://127.0.0.1:" "$work/log" && break
@@ -42,7 +42,7 @@ url="$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/log" | head -1)"
 [ -n "$url" ] || { cat "$work/log" >&2; exit 1; }
 
 echo
-echo "orzu serve --http on loopback, $cores worker threads, wrk ${seconds} s per row"
+echo "orzu serve --http on loopback, $threads worker threads, wrk ${seconds} s per row"
 printf '%-12s %14s %12s %12s\n' connections "requests/s" "median" "p99"
 summarize() {  # label, wrk output
   awk -v connections="$1" '
@@ -56,8 +56,8 @@ summarize() {  # label, wrk output
     }' "$2"
 }
 for connections in 1 16 64; do
-  threads=$(( connections < 4 ? connections : 4 ))
-  ORZU_TARGETS="$work/targets" wrk -t "$threads" -c "$connections" -d "${seconds}s" --latency \
+  clients=$(( connections < 4 ? connections : 4 ))
+  ORZU_TARGETS="$work/targets" wrk -t "$clients" -c "$connections" -d "${seconds}s" --latency \
     -s "$work/targets.lua" "$url" >"$work/wrk.$connections"
   summarize "$connections" "$work/wrk.$connections"
 done
