@@ -128,9 +128,17 @@ std::string Dictionary::open_error() {
   return utf16_to_utf8(generation->state.open_error());
 }
 
+bool Dictionary::prepare() {
+  const std::shared_ptr<Generation> generation = current();
+  if (!generation->state.open_database()) return false;
+  generation->lexemes();
+  return true;
+}
+
 bool Dictionary::reopen() {
   std::shared_ptr<Generation> fresh = make_generation();
   const bool opened = fresh->state.open_database();
+  if (opened) fresh->lexemes();
   {
     const std::lock_guard lock(mutex_);
     generation_.swap(fresh);

@@ -116,8 +116,12 @@ class Dictionary {
   // True when the dictionary opened; otherwise open_error() says why.
   bool available();
   std::string open_error();
-  // A fresh state on the same path (the file may have been replaced);
-  // returns available() of the new state.
+  // Opens the dictionary and reads what the look-ups keep in memory, so
+  // that the first request does not pay for it; returns available().
+  bool prepare();
+  // A fresh state on the same path (the file may have been replaced),
+  // prepared before it replaces the old one; returns available() of the
+  // new state.
   bool reopen();
 
   // Counts for the startup line.

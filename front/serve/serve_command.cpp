@@ -378,7 +378,7 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
   if (!bound.empty() && !bound_http.empty()) startup += ";";
   if (!bound_http.empty()) startup += " HTTP on";
   for (const std::string& address : bound_http) startup += " http://" + address;
-  if (dictionary->available()) {
+  if (dictionary->prepare()) {
     const Dictionary::Counts counts = dictionary->counts();
     startup += "; dictionary " + dictionary->path() + ": " + std::to_string(counts.headwords) +
                " headwords, " + std::to_string(counts.definitions) + " definitions, " +
