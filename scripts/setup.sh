@@ -22,6 +22,10 @@ linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
                 pkgconf dpkg-dev file nlohmann-json3-dev python3 clang libclang-rt-14-dev
                 lintian python3-venv libboost-dev dict dictd dictfmt haproxy)
+# The HTTP face of `orzu serve`: its tests drive the page in headless
+# Chromium through Selenium and check the API's description; wrk loads it in
+# its benchmark.
+linux_packages+=(chromium chromium-driver python3-selenium python3-jsonschema wrk)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
                   binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools osslsigncode)
 # The thesaurus dictionary: mythes-ro, hunspell-ro with unmunch, and the

@@ -10,6 +10,7 @@
 
 #include <velmoraorzu/velmoraorzu.h>
 #include "engine/search_options.h"
+#include "front/cli/option_values.h"
 #include "front/cli/query_lines.h"
 #include "requests/argument_positions.h"
 
@@ -62,22 +63,6 @@ CLI::Validator accepted_words(const std::vector<std::string>& words) {
         return "'" + value + "' is not accepted; accepted words: " + list;
       },
       "");
-}
-
-std::optional<int32_t> whole_number(std::string_view value) {
-  int32_t number = 0;
-  const char* end = value.data() + value.size();
-  const auto [stop, error] = std::from_chars(value.data(), end, number);
-  if (value.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return number;
-}
-
-// Optional '-' and decimal digits: what is meant as a number, even when it
-// does not fit.
-bool looks_like_a_number(std::string_view value) {
-  if (value.starts_with('-')) value.remove_prefix(1);
-  return !value.empty() &&
-         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string not_a_whole_number(const std::string& value) {

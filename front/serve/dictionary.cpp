@@ -181,6 +181,12 @@ orzu::Answer Dictionary::search(std::string_view text) {
   return search_request(generation->state, arguments);
 }
 
+orzu::Answer Dictionary::call(orzu::Answer (*request)(DatabaseState&, Arguments),
+                              Arguments arguments) {
+  const std::shared_ptr<Generation> generation = current();
+  return request(generation->state, arguments);
+}
+
 std::vector<DatabaseInfo> Dictionary::databases() {
   const std::shared_ptr<Generation> generation = current();
   if (!generation->state.open_database()) return {};

@@ -39,6 +39,7 @@
 #include "database/database_state.h"
 #include "engine/search_options.h"
 #include "requests/answer.h"
+#include "requests/argument.h"
 
 namespace orzu::serve {
 
@@ -131,6 +132,11 @@ class Dictionary {
   Counts counts();
 
   orzu::Answer search(std::string_view text);
+  // A request of requests/requests.h (search_request,
+  // unfiltered_search_request, dictionary_list_request) on the current file
+  // with the caller's own arguments, for a face whose requests carry their
+  // options (HTTP). Throws as the request does on an internal failure.
+  orzu::Answer call(orzu::Answer (*request)(DatabaseState&, Arguments), Arguments arguments);
   std::vector<DatabaseInfo> databases();
   LookupResult<DefinitionItem> define(DatabaseSelection selection, std::string_view word,
                                       AnswerBudget& budget);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <velmoraorzu/velmoraorzu.h>
+#include "front/http/http_protocol.h"
 #include "front/serve/default_dictionary_path.h"
 #include "front/serve/dict_protocol.h"
 #include "front/serve/dictionary.h"
@@ -34,6 +35,12 @@ word and . (lev). The answer options are the defaults of every request, as
 
 --listen takes ADDR:PORT or [IPV6ADDR]:PORT and may be repeated; the default
 is 127.0.0.1:2628. Binding beyond loopback is the administrator's choice.
+
+HTTP (--http ADDR:PORT, repeatable; default 127.0.0.1:8080): the search page
+at /, the JSON API at /api/search?q=WORD with the option words of 'orzu
+search' as parameters (/api/openapi.json describes it), /api/dictionaries
+and /healthz. With neither --listen nor --http both faces listen on their
+defaults; with either, only the addresses given.
 
 Signals: SIGTERM or SIGINT stop accepting, finish the answers under way and
 exit 0; SIGHUP reopens the dictionary file (requests already running finish
@@ -83,6 +90,7 @@ std::string& word_field(SearchOptions& options, std::string_view field) {
 
 struct Values {
   std::vector<std::string> listen;
+  std::vector<std::string> http;
   std::optional<std::string> source;
   std::vector<std::string> truncate;
   double idle_seconds = 0;
@@ -155,6 +163,38 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
       ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 30));
 }
 
+void add_http_options(CLI::App& app, ServeSettings& settings, Values& values) {
+  app.add_option("--http", values.http,
+                 "HTTP address, ADDR:PORT or [ADDR]:PORT; repeatable (default 127.0.0.1:8080)")
+      ->type_name("ADDR:PORT")
+      ->allow_extra_args(false);
+  app.add_option("--cors-origin", settings.http.cors_origins,
+                 "An origin (scheme://host[:port]) whose pages may call the API; repeatable")
+      ->type_name("ORIGIN")
+      ->allow_extra_args(false);
+  app.add_flag("--allow-raw", settings.http.allow_raw,
+               "Accept raw=1 on /api/search (the engine's query forms)");
+  app.add_option("--http-max-query-bytes", settings.http.max_query_bytes,
+                 "Bytes of the text q; longer is answered 414 (default 1000)")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
+  app.add_option("--http-max-target-bytes", settings.http_limits.max_target_bytes,
+                 "Bytes of the request target; longer is answered 414 (default 4096)")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{64}, std::size_t{1} << 20));
+  app.add_option("--http-max-header-bytes", settings.http_limits.max_header_bytes,
+                 "Bytes of the request's header beyond its target; more is answered 431 "
+                 "(default 8192)")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{256}, std::size_t{1} << 20));
+  app.add_option("--http-request-timeout", settings.http_limits.request_timeout,
+                 "Milliseconds to read one request (or wait for it on a kept-alive "
+                 "connection) and to write its answer; then the connection is closed "
+                 "(default 10000)")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 3600000));
+}
+
 std::optional<int32_t> whole_number(const std::string& text) {
   int32_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -224,6 +264,7 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
   app.footer(kServeFooter);
   add_server_options(app, settings, values);
   add_answer_options(app, settings, values);
+  add_http_options(app, settings, values);
   try {
     // argv[1] is "serve".
     std::vector<std::string> arguments;
@@ -243,7 +284,17 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
     }
     settings.listen.push_back(*address);
   }
-  if (settings.listen.empty()) settings.listen.push_back({"127.0.0.1", 2628});
+  for (const std::string& text : values.http) {
+    const std::optional<ListenAddress> address = parse_listen_address(text);
+    if (!address.has_value()) {
+      return usage_error("--http: '" + text + "' is not ADDR:PORT or [IPV6ADDR]:PORT");
+    }
+    settings.http_listen.push_back(*address);
+  }
+  if (settings.listen.empty() && settings.http_listen.empty()) {
+    settings.listen.push_back({"127.0.0.1", 2628});
+    settings.http_listen.push_back({"127.0.0.1", 8080});
+  }
   if (settings.database_path.has_value() && settings.database_path->empty()) {
     return usage_error("--db: the path is empty");
   }
@@ -286,14 +337,25 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
   RequestLog log(err, settings.quiet);
   ServerCore core(dictionary, settings.limits, log);
   auto protocol = std::make_shared<DictProtocol>(core);
-  std::vector<std::string> bound;
-  for (const ListenAddress& address : settings.listen) {
+  std::vector<std::string> bound, bound_http;
+  const auto listen = [&](const ListenAddress& address, std::shared_ptr<Protocol> face,
+                          std::vector<std::string>& into) {
     try {
-      bound.push_back(address_text(core.add_listener(endpoint_of(address), protocol)));
+      into.push_back(address_text(core.add_listener(endpoint_of(address), std::move(face))));
+      return true;
     } catch (const boost::system::system_error& error) {
       err << "orzu serve: cannot listen on " << address.host << ":" << address.port << ": "
           << error.code().message() << '\n';
-      return kExitUsage;
+      return false;
+    }
+  };
+  for (const ListenAddress& address : settings.listen) {
+    if (!listen(address, protocol, bound)) return kExitUsage;
+  }
+  if (!settings.http_listen.empty()) {
+    auto http_face = std::make_shared<http::HttpProtocol>(core, settings.http, settings.http_limits);
+    for (const ListenAddress& address : settings.http_listen) {
+      if (!listen(address, http_face, bound_http)) return kExitUsage;
     }
   }
   if (settings.port_file.has_value()) {
@@ -308,8 +370,12 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
     }
     std::rename(staged.c_str(), settings.port_file->c_str());
   }
-  std::string startup = "orzu serve " + std::string(velmoraorzu_version()) + ": DICT on";
+  std::string startup = "orzu serve " + std::string(velmoraorzu_version()) + ":";
+  if (!bound.empty()) startup += " DICT on";
   for (const std::string& address : bound) startup += " " + address;
+  if (!bound.empty() && !bound_http.empty()) startup += ";";
+  if (!bound_http.empty()) startup += " HTTP on";
+  for (const std::string& address : bound_http) startup += " http://" + address;
   if (dictionary->prepare()) {
     const Dictionary::Counts counts = dictionary->counts();
     startup += "; dictionary " + dictionary->path() + ": " + std::to_string(counts.headwords) +

@@ -1,12 +1,12 @@
 // `orzu serve`: the dictionary as a DICT server (RFC 2229).
 //
-//   orzu serve [--db PATH] [--listen ADDR:PORT]... [--threads N] [--quiet]
-//              [limits] [answer options of `orzu search`]
+//   orzu serve [--db PATH] [--listen ADDR:PORT]... [--http ADDR:PORT]...
+//              [--threads N] [--quiet] [limits] [answer options of `orzu search`]
 //
 // parse_serve_command reads the command line (argv[0] is the program, argv[1]
 // "serve") strictly, as `orzu search` does, into ServeSettings; run_serve
-// opens the dictionary, binds every address (127.0.0.1:2628 when none is
-// given), writes the startup line to err and serves until SIGTERM or
+// opens the dictionary, binds every address (DICT on 127.0.0.1:2628 and HTTP
+// on 127.0.0.1:8080 when none is given), writes the startup line to err and serves until SIGTERM or
 // SIGINT. Exit status: 0 after a stop, 2 a usage error (an address that
 // cannot be bound included), 3 an internal error.
 #pragma once
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/search_options.h"
+#include "front/http/http_limits.h"
+#include "front/http/http_responder.h"
 #include "front/serve/server_limits.h"
 
 namespace orzu::serve {
@@ -39,6 +41,12 @@ struct ServeSettings {
   SearchOptions options;
   // --source given as a short name, resolved once the dictionary is open.
   std::optional<std::string> source_name;
+  // The HTTP face (front/http/): its addresses (--http), what it accepts
+  // (--cors-origin, --allow-raw, --http-max-query-bytes) and its limits.
+  // With neither --listen nor --http, both faces listen on their defaults.
+  std::vector<ListenAddress> http_listen;
+  http::HttpSettings http;
+  http::TransportLimits http_limits;
 };
 
 struct ServeParse {
