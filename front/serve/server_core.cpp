@@ -35,7 +35,14 @@ void ConnectionTicket::on_stop(std::function<void()> stop) {
 }
 
 ServerCore::ServerCore(std::shared_ptr<Dictionary> dictionary, ServerLimits limits, RequestLog& log)
-    : signals_(io_context_), dictionary_(std::move(dictionary)), limits_(limits), log_(log) {}
+    : signals_(io_context_), dictionary_(std::move(dictionary)), limits_(limits), log_(log) {
+  // Taken at once, not when run() starts: a supervisor that sends SIGTERM as
+  // soon as it reads the startup line must meet a clean stop, not the
+  // default action. Asio keeps a signal that comes before the wait.
+  signals_.add(SIGTERM);
+  signals_.add(SIGINT);
+  signals_.add(SIGHUP);
+}
 
 ServerCore::~ServerCore() = default;
 
@@ -98,9 +105,6 @@ void ServerCore::wait_for_signals() {
 }
 
 void ServerCore::run(std::size_t threads) {
-  signals_.add(SIGTERM);
-  signals_.add(SIGINT);
-  signals_.add(SIGHUP);
   wait_for_signals();
   for (const std::shared_ptr<Listener>& listener : listeners_) accept_next(listener);
   std::vector<std::thread> workers;

@@ -20,7 +20,9 @@
 // from any thread (and is what SIGTERM and SIGINT do): the listeners close,
 // every live connection's stop function runs (on a worker thread), each
 // finishes the answer under way and closes; when the last ticket is gone
-// run() returns. SIGHUP calls Dictionary::reopen on a worker thread.
+// run() returns. SIGHUP calls Dictionary::reopen on a worker thread. The
+// core takes the three signals when it is made, so one that arrives before
+// run() waits there and is acted on once run() starts.
 //
 // Threads: add_listener before run only; everything else from any thread.
 // Protocol callbacks run on worker threads. Every accepted socket comes with
