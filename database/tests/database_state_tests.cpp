@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <stdexcept>
@@ -219,6 +220,31 @@ TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
     EXPECT_TRUE(fresh.open_database());
   }
   std::filesystem::remove(missing);
+}
+
+// A side file is a writer's passing state: the object that met one at its
+// first request tries again at its next, with the same path and message,
+// until the file is usable. Other failures stay final (see above).
+TEST(DatabaseState, SideFilesAtTheFirstRequestAreTriedAgainLater) {
+  FixtureDatabase fixture;
+  const std::string journal = fixture.path_utf8() + "-journal";
+  std::ofstream(journal, std::ios::binary) << std::string(512, 'j');
+  std::atomic<int> path_requests{0};
+  DatabaseState state([&] {
+    ++path_requests;
+    return fixture.path_utf16();
+  });
+  const std::u16string expected = u"Nu s-a putut deschide baza de date: " + fixture.path_utf16();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(state.open_database());
+    EXPECT_EQ(state.open_error(), expected);
+    EXPECT_EQ(state.connection_count(), 0u);
+  }
+  std::filesystem::remove(journal);
+  EXPECT_TRUE(state.open_database());
+  EXPECT_TRUE(state.open_error().empty());
+  EXPECT_EQ(query_integer(state.connection_for_request().get(), "select count(*) from source"), 0);
+  EXPECT_EQ(path_requests.load(), 1);
 }
 
 TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {
