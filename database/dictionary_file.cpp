@@ -247,7 +247,7 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
       connection_name_(path_utf8_),
       page_cache_(kSharedPageCacheBytes) {}
 
-bool OpenedDictionaryFile::writer_is_waiting() const { return false; }
+bool OpenedDictionaryFile::new_reader_must_wait() const { return false; }
 
 long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
   OVERLAPPED position{};
@@ -283,12 +283,13 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
       connection_name_(descriptor_name(handle)),
       page_cache_(kSharedPageCacheBytes) {}
 
-bool OpenedDictionaryFile::writer_is_waiting() const {
+bool OpenedDictionaryFile::new_reader_must_wait() const {
   // SQLite's unix VFS lets a connection share the lock its process already
   // holds without looking at the file, so a process whose requests overlap
   // would never meet a writer's pending lock and could hold it off for
   // ever. Asking the file (the lock another process holds there) puts a new
   // request behind the writer, as a reader in a process of its own would be.
+  if (readers_inside_.load(std::memory_order_relaxed) == 0) return false;
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;

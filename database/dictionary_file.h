@@ -44,6 +44,7 @@
 // Thread-safe; the registry of opened files is the only shared state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,10 +89,17 @@ class OpenedDictionaryFile {
   const FileIdentity& identity() const { return identity_; }
   SharedPageCache& page_cache() const { return page_cache_; }
 
-  // Whether a writer of another process is waiting for the readers to let
-  // the file go (it holds SQLite's pending lock). Always false on Windows,
-  // whose locks already make every new reader wait for such a writer.
-  bool writer_is_waiting() const;
+  // Whether a read transaction about to begin must wait: a writer of another
+  // process is waiting for the readers to let the file go (it holds
+  // SQLite's pending lock) while readers of this process hold their shared
+  // lock (SQLite's unix VFS would let the new one share theirs without
+  // looking). With no reader of the process inside, SQLite's own locking
+  // meets the writer, and nothing is asked. Always false on Windows, whose
+  // locks already make every new reader wait for such a writer.
+  bool new_reader_must_wait() const;
+  // The VFS counts the connections of the process holding their shared lock.
+  void reader_entered() { readers_inside_.fetch_add(1, std::memory_order_relaxed); }
+  void reader_left() { readers_inside_.fetch_sub(1, std::memory_order_relaxed); }
 
 #if !defined(_WIN32)
   // A new descriptor of the same open file (at least 3, closed on exec), or
@@ -120,6 +128,7 @@ class OpenedDictionaryFile {
   std::string path_utf8_;
   std::string connection_name_;
   mutable SharedPageCache page_cache_;
+  std::atomic<int> readers_inside_{0};
 };
 
 enum class DictionaryFileCheck {

@@ -32,6 +32,7 @@ struct WrappedFile {
   sqlite3_file methods;  // must stay first
   std::shared_ptr<OpenedDictionaryFile> dictionary;
   sqlite3_file* base;
+  bool holds_shared_lock = false;  // counted in dictionary's readers inside
 };
 
 constexpr std::size_t kBaseOffset = (sizeof(WrappedFile) + 15) / 16 * 16;
@@ -41,6 +42,7 @@ sqlite3_file* base_file(sqlite3_file* file) { return wrapped(file).base; }
 
 int close_file(sqlite3_file* file) {
   sqlite3_file* base = base_file(file);
+  if (wrapped(file).holds_shared_lock) wrapped(file).dictionary->reader_left();
   const int result = base->pMethods != nullptr ? base->pMethods->xClose(base) : SQLITE_OK;
   wrapped(file).~WrappedFile();
   return result;
@@ -95,15 +97,27 @@ int file_size(sqlite3_file* file, sqlite3_int64* size) {
 // another process waits for the readers to finish.
 int lock_file(sqlite3_file* file, int level) {
   sqlite3_file* base = base_file(file);
-  const OpenedDictionaryFile* dictionary = wrapped(file).dictionary.get();
-  if (level == SQLITE_LOCK_SHARED && dictionary != nullptr && dictionary->writer_is_waiting()) {
-    return SQLITE_BUSY;
+  WrappedFile& wrapper = wrapped(file);
+  OpenedDictionaryFile* dictionary = wrapper.dictionary.get();
+  const bool entering = level == SQLITE_LOCK_SHARED && dictionary != nullptr &&
+                        !wrapper.holds_shared_lock;
+  if (entering && dictionary->new_reader_must_wait()) return SQLITE_BUSY;
+  const int result = base->pMethods->xLock(base, level);
+  if (entering && result == SQLITE_OK) {
+    wrapper.holds_shared_lock = true;
+    dictionary->reader_entered();
   }
-  return base->pMethods->xLock(base, level);
+  return result;
 }
 int unlock_file(sqlite3_file* file, int level) {
   sqlite3_file* base = base_file(file);
-  return base->pMethods->xUnlock(base, level);
+  WrappedFile& wrapper = wrapped(file);
+  const int result = base->pMethods->xUnlock(base, level);
+  if (level == SQLITE_LOCK_NONE && wrapper.holds_shared_lock) {
+    wrapper.holds_shared_lock = false;
+    wrapper.dictionary->reader_left();
+  }
+  return result;
 }
 int check_reserved_lock(sqlite3_file* file, int* reserved) {
   sqlite3_file* base = base_file(file);
@@ -163,7 +177,7 @@ int open_file(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int f
     if (base_part->pMethods != nullptr) base_part->pMethods->xClose(base_part);
     return result;
   }
-  new (file) WrappedFile{{&kWrappedMethods}, std::move(dictionary), base_part};
+  new (file) WrappedFile{{&kWrappedMethods}, std::move(dictionary), base_part, false};
   return SQLITE_OK;
 }
 

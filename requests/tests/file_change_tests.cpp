@@ -146,6 +146,7 @@ TEST(FileChangedUnderTheObject, RequestsEndOrdinarilyAndTheObjectKeepsItsFile) {
     std::atomic<int> rounds_after{0};
     std::atomic<int> kept_answers{0};
     std::atomic<int> other_answers{0};
+    bool applied = false;
     {
       std::vector<std::jthread> threads;
       for (int t = 0; t < kThreads; ++t) {
@@ -161,7 +162,6 @@ TEST(FileChangedUnderTheObject, RequestsEndOrdinarilyAndTheObjectKeepsItsFile) {
         });
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      bool applied = false;
       try {
         applied = change.apply(path);
       } catch (const std::exception& error) {
@@ -175,7 +175,7 @@ TEST(FileChangedUnderTheObject, RequestsEndOrdinarilyAndTheObjectKeepsItsFile) {
       EXPECT_EQ(answers_of(state), before);
     }
     // A new object reads what the path names now.
-    if (fs::exists(path) && change.object_keeps_its_file) {
+    if (applied && fs::exists(path) && change.object_keeps_its_file) {
       DatabaseState fresh([path_text] { return path_text; });
       std::vector<Argument> list;
       EXPECT_NE(dictionary_list_request(fresh, list).text.find("NOU"), std::string::npos);
