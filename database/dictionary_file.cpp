@@ -170,13 +170,13 @@ bool side_files_absent(std::u16string_view path) {
 
 #else
 
-// Closing any descriptor of a file drops the process's locks on it, which
-// SQLite's connections of other objects may be holding: a descriptor opened
-// for a file that turns out to be registered already is kept with the
-// registry instead, closed when the process ends. (Only a race between two
-// first opens of one file makes one.)
 void close_native(OpenedDictionaryFile::NativeHandle descriptor) { close(descriptor); }
 
+// Closing any descriptor of a file drops the process's locks on it, which
+// SQLite's connections of other objects may be holding: a descriptor opened
+// for a file that turns out to be registered already is kept open instead,
+// until the process ends. (Only a race between two first opens of one file,
+// or a file replaced during the check, makes one.)
 void keep_open(OpenedDictionaryFile::NativeHandle descriptor) {
   static std::mutex mutex;
   static auto* const kept = new std::vector<int>;
@@ -201,8 +201,14 @@ std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) 
   struct stat opened;
   if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
-    // Replaced between the two calls: this descriptor is of no file in use.
-    close(descriptor);
+    // Replaced between the two calls: not usable now.
+    const FileIdentity other{static_cast<uint64_t>(opened.st_dev),
+                             static_cast<uint64_t>(opened.st_ino)};
+    if (find_by_identity(other) != nullptr) {
+      keep_open(descriptor);
+    } else {
+      close(descriptor);
+    }
     return nullptr;
   }
   return register_file(descriptor, identity, name, keep_open);
