@@ -128,7 +128,8 @@ MemoryFigures measure_memory_in_child(const std::string& program, const std::str
   MemoryFigures figures;
   if (!ran || std::sscanf(output.c_str(), "%ld %ld %ld %ld", &figures.base_anon_kib,
                           &figures.base_file_kib, &figures.anon_kib, &figures.file_kib) != 4) {
-    throw std::runtime_error("the memory probe of " + count + " objects did not run");
+    throw std::runtime_error("the memory probe of " + count + " objects did not run (it said '" +
+                             output + "')");
   }
   return figures;
 }
