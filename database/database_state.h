@@ -87,7 +87,7 @@ inline constexpr char kOpenErrorPrefix[] = "Nu s-a putut deschide baza de date: 
 // The page cache each connection keeps for itself (SQLite's cache_size, in
 // KiB): the pages it uses over and over (the top of each b-tree) stay there;
 // the rest come from the process's shared cache of the file.
-inline constexpr int kConnectionCacheKibibytes = 2048;
+inline constexpr int kConnectionCacheKibibytes = 4096;
 
 // Connections one object keeps at most: requests beyond that many at once
 // wait for a free one. Fewer on 32-bit processes, for the address space.

@@ -20,16 +20,18 @@ SharedPageCache::SharedPageCache(std::size_t capacity_bytes)
 SharedPageCache::Shard& SharedPageCache::shard_of(int64_t offset) {
   // Pages are at multiples of a power of two: spread by the page number.
   const auto page = static_cast<uint64_t>(offset) >> 9;
-  return shards_[(page ^ (page >> 4)) % kShards];
+  return shards_[(page ^ (page >> 6)) % kShards];
 }
 
 bool SharedPageCache::read(int64_t offset, std::span<unsigned char> out) {
   Shard& shard = shard_of(offset);
-  const std::lock_guard lock(shard.mutex);
+  const std::shared_lock lock(shard.mutex);
   const auto found = shard.blocks.find(offset);
   if (found == shard.blocks.end() || found->second.bytes.size() != out.size()) return false;
   std::memcpy(out.data(), found->second.bytes.data(), out.size());
-  found->second.recently_used = true;
+  if (!found->second.recently_used.load(std::memory_order_relaxed)) {
+    found->second.recently_used.store(true, std::memory_order_relaxed);
+  }
   return true;
 }
 
@@ -38,8 +40,8 @@ void SharedPageCache::make_room(Shard& shard, std::size_t needed, std::size_t ca
     const int64_t offset = shard.clock.front();
     shard.clock.pop_front();
     const auto found = shard.blocks.find(offset);
-    if (found->second.recently_used) {
-      found->second.recently_used = false;
+    if (found->second.recently_used.load(std::memory_order_relaxed)) {
+      found->second.recently_used.store(false, std::memory_order_relaxed);
       shard.clock.push_back(offset);
       continue;
     }
@@ -51,7 +53,7 @@ void SharedPageCache::make_room(Shard& shard, std::size_t needed, std::size_t ca
 void SharedPageCache::store(int64_t offset, std::span<const unsigned char> block) {
   if (block.size() > shard_capacity_) return;
   Shard& shard = shard_of(offset);
-  const std::lock_guard lock(shard.mutex);
+  const std::unique_lock lock(shard.mutex);
   const auto [place, added] = shard.blocks.try_emplace(offset);
   if (!added) {
     // Another connection read it meanwhile (the same bytes), or a block of
@@ -63,7 +65,7 @@ void SharedPageCache::store(int64_t offset, std::span<const unsigned char> block
   }
   shard.blocks.erase(place);  // room first, so that the hand never meets it
   make_room(shard, block.size(), shard_capacity_);
-  shard.blocks.emplace(offset, Block{std::vector<unsigned char>(block.begin(), block.end()), false});
+  shard.blocks[offset].bytes.assign(block.begin(), block.end());
   shard.clock.push_back(offset);
   shard.bytes += block.size();
 }
@@ -86,7 +88,7 @@ void SharedPageCache::observe_change_counter(
 void SharedPageCache::drop_everything() {
   for (std::size_t k = 0; k < kShards; ++k) {
     Shard& shard = shards_[k];
-    const std::lock_guard lock(shard.mutex);
+    const std::unique_lock lock(shard.mutex);
     shard.blocks.clear();
     shard.clock.clear();
     shard.bytes = 0;
@@ -96,7 +98,7 @@ void SharedPageCache::drop_everything() {
 std::size_t SharedPageCache::size_bytes() {
   std::size_t bytes = 0;
   for (std::size_t k = 0; k < kShards; ++k) {
-    const std::lock_guard lock(shards_[k].mutex);
+    const std::shared_lock lock(shards_[k].mutex);
     bytes += shards_[k].bytes;
   }
   return bytes;

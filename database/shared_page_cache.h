@@ -23,8 +23,9 @@
 // block once) makes room.
 //
 // Thread-safe: any number of threads may call any member at once. A block is
-// copied in and out under the lock of its shard (one of kShards, by offset),
-// so reads of different blocks rarely wait for each other.
+// copied out under the shared lock of its shard (one of kShards, by offset)
+// and in under its exclusive lock, so reads never wait for each other, and
+// a store waits only for the reads of its own shard.
 #pragma once
 
 #include <array>
@@ -34,6 +35,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -65,14 +67,16 @@ class SharedPageCache {
   std::size_t size_bytes();
 
  private:
-  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kShards = 64;
 
   struct Block {
     std::vector<unsigned char> bytes;
-    bool recently_used = false;
+    // Set by readers under the shared lock, cleared by the hand under the
+    // exclusive one.
+    mutable std::atomic<bool> recently_used{false};
   };
   struct Shard {
-    std::mutex mutex;
+    std::shared_mutex mutex;
     std::unordered_map<int64_t, Block> blocks;
     std::deque<int64_t> clock;  // the offsets kept, the hand at the front
     std::size_t bytes = 0;

@@ -39,7 +39,7 @@ TEST(SharedPageCache, KeepsBlocksByOffsetAndSize) {
 }
 
 TEST(SharedPageCache, NeverHoldsMoreThanItsCapacityAndKeepsWhatIsUsed) {
-  SharedPageCache cache(16 * 8 * kPage);  // eight pages a shard
+  SharedPageCache cache(64 * 8 * kPage);  // a few pages a shard
   std::vector<unsigned char> out(kPage);
   cache.store(kPage, page_of(1));
   for (int64_t page = 2; page < 2000; ++page) {
