@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/read_only_vfs.h"
 #include "text/utf16.h"
 
 #if defined(_WIN32)
@@ -271,8 +272,10 @@ long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out)
 namespace {
 
 // The process's name for the open descriptor (the VFS opens it by copying
-// the descriptor, so it need not exist on a system without /proc).
-std::string descriptor_name(int descriptor) {
+// the descriptor, so it need not exist on a system without /proc); the path
+// when the VFS cannot do that.
+std::string descriptor_name(int descriptor, const std::string& path) {
+  if (!read_only_vfs_opens_descriptors()) return path;
   return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
@@ -286,7 +289,7 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
     : handle_(handle),
       identity_(identity),
       path_utf8_(std::move(path_utf8)),
-      connection_name_(descriptor_name(handle)),
+      connection_name_(descriptor_name(handle, path_utf8_)),
       page_cache_(kSharedPageCacheBytes) {}
 
 bool OpenedDictionaryFile::new_reader_must_wait() const {

@@ -264,11 +264,16 @@ int open_descriptor_or_path(const char* name, int flags, int mode) {
   return base_open(name, flags, mode);
 }
 
+bool opens_descriptors = false;
+
 void open_dictionaries_by_descriptor(sqlite3_vfs* base) {
   if (base->iVersion < 3 || base->xGetSystemCall == nullptr) return;
   base_open = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
   if (base_open == nullptr) return;
-  base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(open_descriptor_or_path));
+  opens_descriptors =
+      base->xSetSystemCall(base, "open",
+                           reinterpret_cast<sqlite3_syscall_ptr>(open_descriptor_or_path)) ==
+      SQLITE_OK;
 }
 #endif
 
@@ -313,6 +318,15 @@ const char* read_only_vfs_name() {
   }();
   [[maybe_unused]] static const int registered = sqlite3_vfs_register(&vfs, 0);
   return kReadOnlyVfsName;
+}
+
+bool read_only_vfs_opens_descriptors() {
+  read_only_vfs_name();  // registration decides it, once, before any open
+#if defined(_WIN32)
+  return false;
+#else
+  return opens_descriptors;
+#endif
 }
 
 }  // namespace orzu

@@ -50,4 +50,9 @@ inline constexpr char kReadOnlyVfsName[] = "orzu-read-only";
 
 const char* read_only_vfs_name();
 
+// Whether connections on an opened dictionary's descriptor name are opened
+// as copies of its descriptor (Linux, once the VFS is registered: this call
+// registers it). When not, an opened dictionary's connections open its path.
+bool read_only_vfs_opens_descriptors();
+
 }  // namespace orzu
