@@ -77,7 +77,10 @@ sqlite3* open_like_product(const std::string& path) {
     throw std::runtime_error("cannot open " + path);
   }
   sqlite3_exec(connection, "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
-  const std::string map_size = "PRAGMA mmap_size = " + std::to_string(kMemoryMapBytes);
+  // The floor reads as bare SQLite reads fastest: through a map of the whole
+  // file (the product reads through its own page cache instead, so that a
+  // file changed under it cannot bring the process down).
+  const std::string map_size = "PRAGMA mmap_size = " + std::to_string(int64_t{1} << 40);
   sqlite3_exec(connection, map_size.c_str(), nullptr, nullptr, nullptr);
   register_floor_functions(connection);
   return connection;

@@ -28,6 +28,7 @@
 #include "bench/report_table.h"
 #include "bench/statement_plan.h"
 #include "bench/throughput.h"
+#include "bench/writer_latency.h"
 
 namespace orzu::bench {
 namespace {
@@ -41,9 +42,15 @@ struct CommandLine {
   bool skip_threads = false;
   std::vector<int> memory_objects{1, 2, 4, 8};
   bool skip_memory = false;
-  // The child's side of a memory measurement (memory_probe.h).
+  bool skip_writer = false;
+  bool skip_cold = false;
+  // The child's side of a memory, cold-start or writer measurement
+  // (memory_probe.h, writer_latency.h).
   int memory_probe = 0;
+  int probe_threads = 1;
   std::string workload;
+  std::string cold_probe;
+  int writer_probe = 0;
 };
 
 struct RequestKind {
@@ -201,7 +208,8 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
                       const Databases& databases, sqlite3* floor_connection, sqlite3* floor_without,
                       ReportTable& table) {
   table.add_row({"request", "items", "median", "p99", "calls/s", "floor median", "floor p99",
-                 "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction"});
+                 "floor calls/s", "ratio", "floor, prepare per call", "floor, one transaction",
+                 "against one transaction"});
   const ComponentClient main_client;
   const ComponentClient client_without(databases.without_neighbours);
   BareRunner main_runner(floor_connection);
@@ -229,13 +237,16 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
     const LatencySummary floor = measure_floor(runner, db, kind, RunMode::prepared_once, budget);
     std::string prepared = "-";
     std::string transaction = "-";
+    std::string against_transaction = "-";
     if (!kind.new_object) {
       Budget variant = budget;
       variant.seconds = budget.seconds / 2;
       prepared = format_duration(
           measure_floor(runner, db, kind, RunMode::prepare_per_call, variant).median_seconds);
-      transaction = format_duration(
-          measure_floor(runner, db, kind, RunMode::one_transaction, variant).median_seconds);
+      const double one_transaction =
+          measure_floor(runner, db, kind, RunMode::one_transaction, variant).median_seconds;
+      transaction = format_duration(one_transaction);
+      against_transaction = format_ratio(product.median_seconds, one_transaction);
     }
     double items = 0;
     for (const PlannedRequest& planned : kind.plans)
@@ -246,7 +257,7 @@ void measure_requests(const CommandLine& options, const std::vector<RequestKind>
                    format_rate(product.calls_per_second), format_duration(floor.median_seconds),
                    format_duration(floor.p99_seconds), format_rate(floor.calls_per_second),
                    format_ratio(product.median_seconds, floor.median_seconds), prepared,
-                   transaction});
+                   transaction, against_transaction});
   }
 }
 
@@ -409,40 +420,96 @@ std::vector<WorkloadCall> mixed_workload(const ProbeWords& words, bool quick) {
 void measure_memory(const CommandLine& options, const std::string& program,
                     const std::string& database, const ProbeWords& words, ReportTable& table) {
   table.add_section(
-      "Private memory of several objects after a mixed workload (each object: exact hits and "
+      "Memory of several objects after a mixed workload (each object: exact hits and "
       "misses, retries, scans, short and trigram misspellings, searches in definitions with "
       "the common word, the source list; in a process of its own; MiB)");
   table.add_row({"objects", "private resident", "above the process", "per object",
-                 "against 1 object", "file pages mapped"});
+                 "file pages mapped", "resident in all", "against 1 object"});
   const std::vector<WorkloadCall> workload = mixed_workload(words, options.quick);
   double one_object = 0;
-  for (int objects : options.memory_objects) {
-    std::cerr << "measuring: memory of " << objects << " objects\n";
-    const MemoryFigures figures = measure_memory_in_child(program, database, workload, objects);
+  struct Run {
+    int objects;
+    int threads;
+  };
+  std::vector<Run> runs;
+  for (int objects : options.memory_objects) runs.push_back({objects, 1});
+  // One object busy from many threads at once: a connection per thread.
+  runs.push_back({1, 16});
+  for (const Run& run : runs) {
+    const std::string name = std::to_string(run.objects) +
+                             (run.threads > 1 ? ", " + std::to_string(run.threads) + " threads" : "");
+    std::cerr << "measuring: memory of " << name << "\n";
+    const MemoryFigures figures =
+        measure_memory_in_child(program, database, workload, run.objects, run.threads);
     const double mib = 1.0 / 1024;
     const double anon = static_cast<double>(figures.anon_kib) * mib;
     const double above = static_cast<double>(figures.anon_kib - figures.base_anon_kib) * mib;
-    if (one_object == 0) one_object = anon;
-    char cells[5][32];
+    const double all = static_cast<double>(figures.anon_kib + figures.file_kib) * mib;
+    if (one_object == 0) one_object = all;
+    char cells[6][32];
     std::snprintf(cells[0], sizeof cells[0], "%.1f", anon);
     std::snprintf(cells[1], sizeof cells[1], "%.1f", above);
-    std::snprintf(cells[2], sizeof cells[2], "%.2f", above / objects);
-    std::snprintf(cells[3], sizeof cells[3], "%.2fx", anon / one_object);
-    std::snprintf(cells[4], sizeof cells[4], "%.1f", static_cast<double>(figures.file_kib) * mib);
-    table.add_row({std::to_string(objects), cells[0], cells[1], cells[2], cells[3], cells[4]});
+    std::snprintf(cells[2], sizeof cells[2], "%.2f", above / run.objects);
+    std::snprintf(cells[3], sizeof cells[3], "%.1f", static_cast<double>(figures.file_kib) * mib);
+    std::snprintf(cells[4], sizeof cells[4], "%.1f", all);
+    std::snprintf(cells[5], sizeof cells[5], "%.2fx", all / one_object);
+    table.add_row({name, cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
   }
+}
+
+void measure_cold_start(const CommandLine& options, const std::string& program,
+                        const ProbeWords& words, ReportTable& table) {
+  table.add_section(
+      "First request of a fresh process on a file out of the system's cache (create an "
+      "object, one exact hit)");
+  table.add_row({"runs", "median", "largest", "read per run (KiB, median)", "file evicted"});
+  const int runs = options.quick ? 1 : 5;
+  std::vector<double> seconds;
+  std::vector<double> read;
+  bool evicted = true;
+  for (int i = 0; i < runs; ++i) {
+    const ColdFigures figures =
+        measure_cold_request_in_child(program, options.db, words.exact_hits[i % words.exact_hits.size()]);
+    seconds.push_back(figures.seconds);
+    read.push_back(static_cast<double>(figures.read_kib));
+    evicted = evicted && figures.evicted;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  std::sort(read.begin(), read.end());
+  table.add_row({std::to_string(runs), format_duration(seconds[seconds.size() / 2]),
+                 format_duration(seconds.back()), format_rate(read[read.size() / 2]),
+                 evicted ? "yes" : "no"});
+}
+
+void measure_writer(const CommandLine& options, const std::string& program,
+                    const std::string& database, const RequestKind& hits, ReportTable& table) {
+  constexpr int kThreads = 16;
+  const int commits = options.quick ? 10 : 250;
+  table.add_section("A writer of another process (busy timeout 10 s, a commit every 4 ms) "
+                    "against 16 threads making exact hits on one object");
+  table.add_row({"commits", "failed", "median", "p99", "largest", "reader calls/s"});
+  std::cerr << "measuring: a writer against " << kThreads << " threads\n";
+  const WriterFigures figures =
+      measure_writer_against_readers(program, database, hits.texts, kThreads, commits);
+  table.add_row({std::to_string(figures.commits), std::to_string(figures.failures),
+                 format_duration(figures.median_seconds), format_duration(figures.p99_seconds),
+                 format_duration(figures.max_seconds),
+                 format_rate(figures.reader_calls_per_second)});
 }
 
 int run(const CommandLine& options) {
   if (options.memory_probe > 0) {
-    return run_memory_probe(options.db, options.workload, options.memory_probe);
+    return run_memory_probe(options.db, options.workload, options.memory_probe,
+                            options.probe_threads);
   }
+  if (!options.cold_probe.empty()) return run_cold_probe(options.db, options.cold_probe);
+  if (options.writer_probe > 0) return run_writer_probe(options.db, options.writer_probe);
   if (!std::filesystem::exists(options.db)) {
     std::cerr << "orzu-bench: no database at " << options.db << "\n";
     return 1;
   }
   set_database_path(options.db);
-  const Connection floor_connection(open_like_product(options.db));
+  Connection floor_connection(open_like_product(options.db));
   const bool neighbour_table = has_valid_neighbour_table(floor_connection.get());
   std::unique_ptr<CopyWithoutNeighbours> copy;
   if (neighbour_table) {
@@ -450,7 +517,7 @@ int run(const CommandLine& options) {
     copy = std::make_unique<CopyWithoutNeighbours>(options.db);
   }
   const Databases databases{options.db, copy ? copy->path() : options.db};
-  const Connection floor_without(open_like_product(databases.without_neighbours));
+  Connection floor_without(open_like_product(databases.without_neighbours));
 
   std::cout << "orzu-bench on " << options.db << ": " << count_rows(floor_connection.get(), "lexem")
             << " forms, " << count_rows(floor_connection.get(), "definition") << " definitions, "
@@ -481,9 +548,19 @@ int run(const CommandLine& options) {
   ReportTable table;
   measure_requests(options, kinds, databases, floor_connection.get(), floor_without.get(), table);
   if (!options.skip_threads) measure_concurrency(options, kinds.front(), table);
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
   if (!options.skip_memory) {
-    measure_memory(options, std::filesystem::read_symlink("/proc/self/exe").string(),
-                   databases.without_neighbours, words, table);
+    measure_memory(options, program, databases.without_neighbours, words, table);
+  }
+  if (!options.skip_writer) {
+    measure_writer(options, program, databases.without_neighbours, kinds.front(), table);
+  }
+  if (!options.skip_cold) {
+    // The floor's connections map the file, and the system keeps mapped
+    // pages however it is asked: they go first.
+    floor_connection.reset();
+    floor_without.reset();
+    measure_cold_start(options, program, words, table);
   }
   std::cout << '\n';
   table.print(std::cout);
@@ -524,9 +601,17 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->capture_default_str();
   app.add_flag("--skip-memory", options.skip_memory, "leave out the memory measurements");
-  // The child's side of a memory measurement; not for people.
+  app.add_flag("--skip-writer", options.skip_writer,
+               "leave out the writer against a busy object (it commits to the copy without the "
+               "neighbour table, or to the file itself, changing nothing)");
+  app.add_flag("--skip-cold", options.skip_cold,
+               "leave out the first request on a file out of the system's cache");
+  // The child's side of a memory, cold-start or writer measurement; not for people.
   app.add_option("--memory-probe", options.memory_probe)->group("");
+  app.add_option("--probe-threads", options.probe_threads)->group("");
   app.add_option("--workload", options.workload)->group("");
+  app.add_option("--cold-probe", options.cold_probe)->group("");
+  app.add_option("--writer-probe", options.writer_probe)->group("");
   CLI11_PARSE(app, argc, argv);
   try {
     return orzu::bench::run(options);

@@ -1,10 +1,12 @@
 #include "bench/memory_probe.h"
 
+#include "bench/child_process.h"
+
+#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
+#include <thread>
 
 namespace orzu::bench {
 namespace {
@@ -64,9 +65,30 @@ std::vector<WorkloadCall> read_workload(const std::string& path) {
   return workload;
 }
 
+void run_workload(const ComponentClient& client, const std::vector<WorkloadCall>& workload,
+                  std::size_t first) {
+  for (std::size_t k = 0; k < workload.size(); ++k) {
+    const WorkloadCall& call = workload[(first + k) % workload.size()];
+    if (call.dictionaries) {
+      client.get_dictionaries();
+    } else {
+      client.search(call.text, call.switches);
+    }
+  }
+}
+
+long read_bytes_kib() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("read_bytes:", 0) == 0) return std::stol(line.substr(11)) / 1024;
+  }
+  return -1;
+}
+
 }  // namespace
 
-int run_memory_probe(const std::string& database, const std::string& workload_file, int objects) {
+int run_memory_probe(const std::string& database, const std::string& workload_file, int objects,
+                     int threads) {
   set_database_path(database);
   const std::vector<WorkloadCall> workload = read_workload(workload_file);
   malloc_trim(0);
@@ -74,12 +96,13 @@ int run_memory_probe(const std::string& database, const std::string& workload_fi
   std::vector<std::unique_ptr<ComponentClient>> clients;
   for (int i = 0; i < objects; ++i) {
     clients.push_back(std::make_unique<ComponentClient>());
-    for (const WorkloadCall& call : workload) {
-      if (call.dictionaries) {
-        clients.back()->get_dictionaries();
-      } else {
-        clients.back()->search(call.text, call.switches);
-      }
+    const ComponentClient& client = *clients.back();
+    std::vector<std::jthread> workers;
+    // Each thread starts at another call, so that their requests overlap.
+    for (int t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        run_workload(client, workload, static_cast<std::size_t>(t) * 7);
+      });
     }
   }
   malloc_trim(0);
@@ -89,40 +112,52 @@ int run_memory_probe(const std::string& database, const std::string& workload_fi
 }
 
 MemoryFigures measure_memory_in_child(const std::string& program, const std::string& database,
-                                      const std::vector<WorkloadCall>& workload, int objects) {
+                                      const std::vector<WorkloadCall>& workload, int objects,
+                                      int threads) {
   const std::string workload_file =
       (std::filesystem::temp_directory_path() / ("orzu-bench-workload-" + std::to_string(getpid())))
           .string();
   write_workload(workload, workload_file);
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) throw std::runtime_error("no pipe for the memory probe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
   const std::string count = std::to_string(objects);
-  std::vector<std::string> words = {program, "--db",       database,     "--memory-probe",
-                                    count,   "--workload", workload_file};
-  std::vector<char*> arguments;
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[1]);
-  MemoryFigures figures;
-  FILE* output = fdopen(pipe_ends[0], "r");
-  const int read = output != nullptr && spawned == 0
-                       ? std::fscanf(output, "%ld %ld %ld %ld", &figures.base_anon_kib,
-                                     &figures.base_file_kib, &figures.anon_kib, &figures.file_kib)
-                       : 0;
-  if (output != nullptr) std::fclose(output);
-  int status = 0;
-  if (spawned == 0) waitpid(child, &status, 0);
+  std::string output;
+  const bool ran = run_child_process({program, "--db", database, "--memory-probe", count,
+                              "--probe-threads", std::to_string(threads), "--workload",
+                              workload_file},
+                             output);
   std::filesystem::remove(workload_file);
-  if (spawned != 0 || read != 4 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the memory probe of " + count + " objects did not run");
+  MemoryFigures figures;
+  if (!ran || std::sscanf(output.c_str(), "%ld %ld %ld %ld", &figures.base_anon_kib,
+                          &figures.base_file_kib, &figures.anon_kib, &figures.file_kib) != 4) {
+    throw std::runtime_error("the memory probe of " + count + " objects did not run (it said '" +
+                             output + "')");
+  }
+  return figures;
+}
+
+int run_cold_probe(const std::string& database, const std::string& text) {
+  set_database_path(database);
+  const long read_before = read_bytes_kib();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const ComponentClient client;
+    client.search(text);
+  }
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+  std::printf("%.9f %ld\n", taken.count(), read_bytes_kib() - read_before);
+  return 0;
+}
+
+ColdFigures measure_cold_request_in_child(const std::string& program, const std::string& database,
+                                          const std::string& text) {
+  ColdFigures figures;
+  const int descriptor = open(database.c_str(), O_RDONLY | O_CLOEXEC);
+  figures.evicted = descriptor >= 0 && fdatasync(descriptor) == 0 &&
+                    posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  if (descriptor >= 0) close(descriptor);
+  std::string output;
+  if (!run_child_process({program, "--db", database, "--cold-probe", text}, output) ||
+      std::sscanf(output.c_str(), "%lf %ld", &figures.seconds, &figures.read_kib) != 2) {
+    throw std::runtime_error("the cold probe did not run");
   }
   return figures;
 }

@@ -54,24 +54,32 @@ thread_local LastSlot last_slot;
 
 }  // namespace
 
-int open_dictionary_connection(const std::string& path_utf8, sqlite3** connection) {
+int open_dictionary_connection(const OpenedDictionaryFile& file, sqlite3** connection) {
   *connection = nullptr;
   sqlite3* opened = nullptr;
-  const int result =
-      sqlite3_open_v2(path_utf8.c_str(), &opened, SQLITE_OPEN_READONLY, read_only_vfs_name());
+  const int result = sqlite3_open_v2(file.connection_name().c_str(), &opened, SQLITE_OPEN_READONLY,
+                                     read_only_vfs_name());
   ConnectionOwner owner(opened);  // SQLite may hand back a handle even on failure
   if (result != SQLITE_OK) return result;
   // A failed pragma (say, a file that is no database) is found out by the
   // first query instead.
-  sqlite3_exec(owner.get(), "PRAGMA cache_size = 80000", nullptr, nullptr, nullptr);
-  const std::string map_size = "PRAGMA mmap_size = " + std::to_string(kMemoryMapBytes);
-  sqlite3_exec(owner.get(), map_size.c_str(), nullptr, nullptr, nullptr);
+  const std::string cache_size =
+      "PRAGMA cache_size = -" + std::to_string(kConnectionCacheKibibytes);
+  sqlite3_exec(owner.get(), cache_size.c_str(), nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(owner.get(), kBusyTimeoutMilliseconds);
   register_sql_functions(owner.get());
   // Requests compile the same few statements again and again.
   enable_statement_cache(owner.get());
   *connection = owner.release();
   return SQLITE_OK;
+}
+
+int open_dictionary_connection(const std::string& path_utf8, sqlite3** connection) {
+  *connection = nullptr;
+  const DictionaryFileOpening opening = open_dictionary_file(utf8_to_utf16(path_utf8));
+  if (opening.check != DictionaryFileCheck::usable) return SQLITE_CANTOPEN;
+  // The connection's file keeps the opened file alive (read_only_vfs.h).
+  return open_dictionary_connection(*opening.file, connection);
 }
 
 void close_dictionary_connection(sqlite3* connection) {
@@ -99,30 +107,39 @@ DatabaseState::~DatabaseState() {
 }
 
 bool DatabaseState::open_database() {
-  std::call_once(open_flag_, [this] { open_once(); });
-  return open_error_.empty();
+  Outcome outcome = outcome_.load(std::memory_order_acquire);
+  if (outcome == Outcome::open) return true;
+  if (outcome == Outcome::failed) return false;
+  const std::lock_guard lock(open_mutex_);
+  outcome = outcome_.load(std::memory_order_acquire);
+  if (outcome == Outcome::untried || outcome == Outcome::failed_for_now) {
+    outcome = try_open();
+    outcome_.store(outcome, std::memory_order_release);
+  }
+  return outcome == Outcome::open;
 }
 
-void DatabaseState::open_once() {
-  const std::u16string path = path_provider_();
-  std::u16string message = utf8_to_utf16(kOpenErrorPrefix);
-  message += path;
-  std::string path_utf8 = utf16_to_utf8(up_to_first_nul(path));
-  open_attempted_.store(true);
+const std::u16string& DatabaseState::open_error() const {
+  static const std::u16string kNoError;
+  assert(open_attempted());
+  return outcome_.load(std::memory_order_acquire) == Outcome::open ? kNoError : open_error_;
+}
 
+DatabaseState::Outcome DatabaseState::try_open() {
+  if (outcome_.load(std::memory_order_relaxed) == Outcome::untried) {
+    path_ = path_provider_();
+    open_error_ = utf8_to_utf16(kOpenErrorPrefix) + path_;
+  }
   // A FIFO, a device or a directory would hold or fail the open, and a file
   // in WAL mode or with side files would make SQLite write beside it.
-  if (!is_usable_dictionary_file(up_to_first_nul(path))) {
-    open_error_ = std::move(message);
-    return;
-  }
+  DictionaryFileOpening opening = open_dictionary_file(up_to_first_nul(path_));
+  if (opening.check == DictionaryFileCheck::side_files) return Outcome::failed_for_now;
+  if (opening.check != DictionaryFileCheck::usable) return Outcome::failed;
   sqlite3* connection = nullptr;
-  if (open_dictionary_connection(path_utf8, &connection) != SQLITE_OK) {
-    open_error_ = std::move(message);
-    return;
-  }
-  path_utf8_ = std::move(path_utf8);
+  if (open_dictionary_connection(*opening.file, &connection) != SQLITE_OK) return Outcome::failed;
+  file_ = std::move(opening.file);
   slots_[0].connection.store(connection);
+  return Outcome::open;
 }
 
 std::size_t DatabaseState::take_free_slot(std::memory_order order) {
@@ -146,7 +163,7 @@ std::size_t DatabaseState::take_free_slot(std::memory_order order) {
 }
 
 RequestConnection DatabaseState::connection_for_request() {
-  assert(open_attempted() && open_error_.empty());
+  assert(outcome_.load() == Outcome::open);
   std::size_t slot = take_free_slot(std::memory_order_acquire);
   if (slot == kMaxConnections) {
     // Every place is in use. The count of waiters and the places' flags are
@@ -167,7 +184,7 @@ RequestConnection DatabaseState::connection_in_slot(std::size_t slot) {
   if (connection == nullptr) {
     int result = SQLITE_NOMEM;
     try {
-      result = open_dictionary_connection(path_utf8_, &connection);
+      result = open_dictionary_connection(*file_, &connection);
     } catch (...) {  // memory: as if the open had failed
     }
     if (result != SQLITE_OK) {

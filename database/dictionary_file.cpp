@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "database/read_only_vfs.h"
+#include "text/utf16.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,8 +20,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "text/utf16.h"
 #endif
 
 namespace orzu {
@@ -79,6 +84,44 @@ bool is_reserved_device_name(std::u16string_view name) {
          number == u'\u00B3';
 }
 
+// The opened files of the process, by identity and by connection name. An
+// entry is removed by the file's destructor, under the same lock.
+struct Registry {
+  std::mutex mutex;
+  std::map<FileIdentity, std::weak_ptr<OpenedDictionaryFile>> by_identity;
+  std::map<std::string, std::weak_ptr<OpenedDictionaryFile>, std::less<>> by_name;
+};
+
+Registry& registry() {
+  static Registry* const instance = new Registry;  // never destroyed: used until the process ends
+  return *instance;
+}
+
+std::shared_ptr<OpenedDictionaryFile> find_by_identity(const FileIdentity& identity) {
+  const std::lock_guard lock(registry().mutex);
+  const auto found = registry().by_identity.find(identity);
+  return found == registry().by_identity.end() ? nullptr : found->second.lock();
+}
+
+// Makes the opened file for a handle just opened, unless the file is known
+// already: then the known one, and the new handle is closed by `discard`.
+template <typename Discard>
+std::shared_ptr<OpenedDictionaryFile> register_file(OpenedDictionaryFile::NativeHandle handle,
+                                                    const FileIdentity& identity,
+                                                    std::string path_utf8, Discard discard) {
+  const std::lock_guard lock(registry().mutex);
+  if (auto known = registry().by_identity[identity].lock()) {
+    discard(handle);
+    return known;
+  }
+  auto file = std::make_shared<OpenedDictionaryFile>(handle, identity, std::move(path_utf8));
+  registry().by_identity[identity] = file;
+  registry().by_name[file->connection_name()] = file;
+  return file;
+}
+
+bool side_files_absent(std::u16string_view path);
+
 #if defined(_WIN32)
 
 std::wstring wide_path(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
@@ -89,42 +132,32 @@ bool side_file_absent(const std::wstring& name) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+void close_native(OpenedDictionaryFile::NativeHandle handle) { CloseHandle(handle); }
 
- private:
-  HANDLE handle_;
-};
-
-bool is_plain_file_with_header(std::u16string_view path,
-                               std::array<unsigned char, kDictionaryHeaderBytes>& header,
-                               std::size_t& header_size) {
-  if (is_windows_device_path(path)) return false;
+std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) {
+  if (is_windows_device_path(path)) return nullptr;
   const std::wstring name = wide_path(path);
   // The attributes come from the directory entry: nothing is opened yet.
   WIN32_FILE_ATTRIBUTE_DATA attributes;
-  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes)) return false;
+  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes)) return nullptr;
   if ((attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return false;
+    return nullptr;
   }
-  const FileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
-  DWORD read = 0;
-  if (!ReadFile(file.get(), header.data(), static_cast<DWORD>(header.size()), &read, nullptr)) {
-    return false;
+  // No FILE_SHARE_DELETE: while the process holds the file, it cannot be
+  // renamed away or removed, so the path keeps naming it for every
+  // connection (SQLite's own handles do not share delete either).
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    CloseHandle(handle);
+    return nullptr;
   }
-  header_size = read;
-  return true;
+  const FileIdentity identity{
+      information.dwVolumeSerialNumber,
+      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return register_file(handle, identity, utf16_to_utf8(path), close_native);
 }
 
 bool side_files_absent(std::u16string_view path) {
@@ -138,47 +171,48 @@ bool side_files_absent(std::u16string_view path) {
 
 #else
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (valid()) close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  bool valid() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
+void close_native(OpenedDictionaryFile::NativeHandle descriptor) { close(descriptor); }
 
- private:
-  int descriptor_;
-};
+// Closing any descriptor of a file drops the process's locks on it, which
+// SQLite's connections of other objects may be holding: a descriptor opened
+// for a file that turns out to be registered already is kept open instead,
+// until the process ends. (Only a race between two first opens of one file,
+// or a file replaced during the check, makes one.)
+void keep_open(OpenedDictionaryFile::NativeHandle descriptor) {
+  static std::mutex mutex;
+  static auto* const kept = new std::vector<int>;
+  const std::lock_guard lock(mutex);
+  kept->push_back(descriptor);
+}
 
-bool is_plain_file_with_header(std::u16string_view path,
-                               std::array<unsigned char, kDictionaryHeaderBytes>& header,
-                               std::size_t& header_size) {
+std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) {
   const std::string name = utf16_to_utf8(path);
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
   // stat() reads the inode without opening the file, so a FIFO cannot hold it.
   struct stat before;
-  if (stat(name.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return false;
+  if (stat(name.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  const FileIdentity identity{static_cast<uint64_t>(before.st_dev),
+                              static_cast<uint64_t>(before.st_ino)};
+  // A file the process holds already is not opened again (see keep_open).
+  if (auto known = find_by_identity(identity)) return known;
   // O_NONBLOCK: should a FIFO or a device take the file's place between the
   // two calls, opening it still returns at once (and fstat then refuses it).
-  const FileDescriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.valid()) return false;
+  const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
   struct stat opened;
-  if (fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+  if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
-    return false;
+    // Replaced between the two calls: not usable now.
+    const FileIdentity other{static_cast<uint64_t>(opened.st_dev),
+                             static_cast<uint64_t>(opened.st_ino)};
+    if (find_by_identity(other) != nullptr) {
+      keep_open(descriptor);
+    } else {
+      close(descriptor);
+    }
+    return nullptr;
   }
-  header_size = 0;
-  while (header_size < header.size()) {
-    const ssize_t got = read(file.get(), header.data() + header_size, header.size() - header_size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    header_size += static_cast<std::size_t>(got);
-  }
-  return true;
+  return register_file(descriptor, identity, name, keep_open);
 }
 
 bool side_files_absent(std::u16string_view path) {
@@ -210,13 +244,128 @@ bool is_windows_device_path(std::u16string_view path) {
   return has_device_namespace_prefix(path) || is_reserved_device_name(device_candidate(path));
 }
 
-bool is_usable_dictionary_file(std::u16string_view path) {
-  if (path.empty()) return false;
+#if defined(_WIN32)
+
+OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
+                                           std::string path_utf8)
+    : handle_(handle),
+      identity_(identity),
+      path_utf8_(std::move(path_utf8)),
+      connection_name_(path_utf8_),
+      page_cache_(kSharedPageCacheBytes) {}
+
+bool OpenedDictionaryFile::new_reader_must_wait() const { return false; }
+
+long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  DWORD read = 0;
+  if (!ReadFile(handle_, out.data(), static_cast<DWORD>(out.size()), &read, &position)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return static_cast<long>(read);
+}
+
+#else
+
+namespace {
+
+// The process's name for the open descriptor (the VFS opens it by copying
+// the descriptor, so it need not exist on a system without /proc); the path
+// when the VFS cannot do that.
+std::string descriptor_name(int descriptor, const std::string& path) {
+  if (!read_only_vfs_opens_descriptors()) return path;
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// SQLite's lock bytes (the unix VFS's, at the default pending byte).
+constexpr off_t kPendingByte = 0x40000000;
+
+}  // namespace
+
+OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
+                                           std::string path_utf8)
+    : handle_(handle),
+      identity_(identity),
+      path_utf8_(std::move(path_utf8)),
+      connection_name_(descriptor_name(handle, path_utf8_)),
+      page_cache_(kSharedPageCacheBytes) {}
+
+bool OpenedDictionaryFile::new_reader_must_wait() const {
+  // SQLite's unix VFS lets a connection share the lock its process already
+  // holds without looking at the file, so a process whose requests overlap
+  // would never meet a writer's pending lock and could hold it off for
+  // ever. Asking the file (the lock another process holds there) puts a new
+  // request behind the writer, as a reader in a process of its own would be.
+  if (readers_inside_.load(std::memory_order_relaxed) == 0) return false;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kPendingByte;
+  probe.l_len = 1;
+  if (fcntl(handle_, F_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+int OpenedDictionaryFile::duplicate_descriptor() const {
+  return fcntl(handle_, F_DUPFD_CLOEXEC, 3);
+}
+
+long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = pread(handle_, out.data() + done, out.size() - done,
+                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+#endif
+
+OpenedDictionaryFile::~OpenedDictionaryFile() {
+  {
+    const std::lock_guard lock(registry().mutex);
+    // Only this file's own entries: a newer file may have taken the name.
+    const auto by_identity = registry().by_identity.find(identity_);
+    if (by_identity != registry().by_identity.end() && by_identity->second.expired()) {
+      registry().by_identity.erase(by_identity);
+    }
+    const auto by_name = registry().by_name.find(connection_name_);
+    if (by_name != registry().by_name.end() && by_name->second.expired()) {
+      registry().by_name.erase(by_name);
+    }
+  }
+  close_native(handle_);
+}
+
+std::shared_ptr<OpenedDictionaryFile> OpenedDictionaryFile::find_by_connection_name(
+    std::string_view name) {
+  const std::lock_guard lock(registry().mutex);
+  const auto found = registry().by_name.find(name);
+  return found == registry().by_name.end() ? nullptr : found->second.lock();
+}
+
+DictionaryFileOpening open_dictionary_file(std::u16string_view path) {
+  if (path.empty()) return {};
+  std::shared_ptr<OpenedDictionaryFile> file = open_plain_file(path);
+  if (file == nullptr) return {};
   std::array<unsigned char, kDictionaryHeaderBytes> header{};
-  std::size_t header_size = 0;
-  if (!is_plain_file_with_header(path, header, header_size)) return false;
-  if (header_says_wal_mode(std::span(header.data(), header_size))) return false;
-  return side_files_absent(path);
+  const long header_size = file->read_at(0, header);
+  if (header_size < 0) return {};
+  if (header_says_wal_mode(std::span(header.data(), static_cast<std::size_t>(header_size)))) {
+    return {};
+  }
+  if (!side_files_absent(path)) return {DictionaryFileCheck::side_files, nullptr};
+  return {DictionaryFileCheck::usable, std::move(file)};
+}
+
+bool is_usable_dictionary_file(std::u16string_view path) {
+  return open_dictionary_file(path).check == DictionaryFileCheck::usable;
 }
 
 }  // namespace orzu

@@ -1,6 +1,7 @@
-// is_usable_dictionary_file: whether a path names a dictionary file that the
-// read-only connection may open, decided without blocking and without
-// writing anything.
+// open_dictionary_file: a dictionary file that the read-only connection may
+// open, held open by the process for as long as anything uses it; and
+// is_usable_dictionary_file, the same check alone. Both decide without
+// blocking and without writing anything.
 //
 // A path is usable when all of these hold:
 //   - it names a regular file (symbolic links followed): not a directory, a
@@ -15,7 +16,9 @@
 //   - no side file lies beside it ("-wal", "-shm" or "-journal" appended
 //     to the path): those belong to a writer that is at work or that
 //     stopped half-way, and reading past them would make SQLite create,
-//     write or delete files in the dictionary's folder.
+//     write or delete files in the dictionary's folder. This one is a
+//     passing state (a writer's journal lives as long as its transaction),
+//     told apart from the others so that the caller may try again later.
 // A file that is not an SQLite database at all is usable here: the
 // connection opens it and its first statement fails, as before.
 //
@@ -23,12 +26,33 @@
 // reading with O_NONBLOCK (so a FIFO put in its place meanwhile cannot hold
 // the call) to read its first bytes. A path that cannot be examined (missing,
 // no permission, a bad name) is not usable. Nothing is created or changed.
-// Thread-safe; touches no shared state.
+//
+// The opened file (OpenedDictionaryFile) is the file that the path named at
+// that moment, whatever happens to the path afterwards: every connection
+// opened on its connection_name() reads that same file, also after the path
+// has been replaced by a rename or removed (Linux: the name is that of the
+// process's own descriptor of it, /proc/self/fd/N, and the read-only VFS
+// opens it as a copy of that descriptor, without looking at any path;
+// Windows: the path, and the file is held open without delete sharing, so it
+// cannot be renamed or removed while in use). The process keeps one OpenedDictionaryFile per file (by
+// device and file number): objects that open the same file share it, its
+// descriptor and its page cache (database/shared_page_cache.h, at most
+// kSharedPageCacheBytes), and it is closed when the last user lets it go.
+// Keeping one descriptor per file matters on Linux, where closing any
+// descriptor of a file drops every lock the process holds on it.
+//
+// Thread-safe; the registry of opened files is the only shared state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "database/shared_page_cache.h"
 
 namespace orzu {
 
@@ -38,6 +62,87 @@ inline constexpr std::string_view kSideFileSuffixes[] = {"-wal", "-shm", "-journ
 
 // How many leading bytes of the file the check reads (the SQLite header).
 inline constexpr std::size_t kDictionaryHeaderBytes = 100;
+
+// What one process keeps at most of one dictionary file's pages, for all its
+// objects and connections together. A 32-bit process has 2 GiB of address
+// space (4 GiB at most), shared with its host.
+inline constexpr std::size_t kSharedPageCacheBytes =
+    sizeof(void*) >= 8 ? std::size_t{256} << 20 : std::size_t{64} << 20;
+
+// Which file, whatever its names: device and file number.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+class OpenedDictionaryFile {
+ public:
+  ~OpenedDictionaryFile();
+  OpenedDictionaryFile(const OpenedDictionaryFile&) = delete;
+  OpenedDictionaryFile& operator=(const OpenedDictionaryFile&) = delete;
+
+  // The name to give sqlite3_open_v2 (on the read-only VFS) for this file.
+  const std::string& connection_name() const { return connection_name_; }
+  // The path it was found at (UTF-8), beside which its side files lie.
+  const std::string& path_utf8() const { return path_utf8_; }
+  const FileIdentity& identity() const { return identity_; }
+  SharedPageCache& page_cache() const { return page_cache_; }
+
+  // Whether a read transaction about to begin must wait: a writer of another
+  // process is waiting for the readers to let the file go (it holds
+  // SQLite's pending lock) while readers of this process hold their shared
+  // lock (SQLite's unix VFS would let the new one share theirs without
+  // looking). With no reader of the process inside, SQLite's own locking
+  // meets the writer, and nothing is asked. Always false on Windows, whose
+  // locks already make every new reader wait for such a writer.
+  bool new_reader_must_wait() const;
+  // The VFS counts the connections of the process holding their shared lock.
+  void reader_entered() { readers_inside_.fetch_add(1, std::memory_order_relaxed); }
+  void reader_left() { readers_inside_.fetch_sub(1, std::memory_order_relaxed); }
+
+#if !defined(_WIN32)
+  // A new descriptor of the same open file (at least 3, closed on exec), or
+  // -1: what opening connection_name() gives a connection.
+  int duplicate_descriptor() const;
+#endif
+
+  // Reads up to out.size() bytes at `offset`; how many were read, or -1.
+  long read_at(int64_t offset, std::span<unsigned char> out) const;
+
+  // The opened file whose connection_name() is `name`, if any still lives.
+  static std::shared_ptr<OpenedDictionaryFile> find_by_connection_name(std::string_view name);
+
+#if defined(_WIN32)
+  using NativeHandle = void*;
+#else
+  using NativeHandle = int;
+#endif
+
+  // For the registry only (see open_dictionary_file).
+  OpenedDictionaryFile(NativeHandle handle, FileIdentity identity, std::string path_utf8);
+
+ private:
+  NativeHandle handle_;
+  FileIdentity identity_;
+  std::string path_utf8_;
+  std::string connection_name_;
+  mutable SharedPageCache page_cache_;
+  std::atomic<int> readers_inside_{0};
+};
+
+enum class DictionaryFileCheck {
+  usable,
+  side_files,  // the file is fine, but a side file lies beside it
+  unusable,
+};
+
+struct DictionaryFileOpening {
+  DictionaryFileCheck check = DictionaryFileCheck::unusable;
+  std::shared_ptr<OpenedDictionaryFile> file;  // set when usable
+};
+
+DictionaryFileOpening open_dictionary_file(std::u16string_view path);
 
 bool is_usable_dictionary_file(std::u16string_view path);
 

@@ -75,10 +75,17 @@ bool headword_index_as_built(sqlite3* connection) {
   return keys == std::vector<Column>{{"lexem", 0, "BINARY"}, {"id", 0, "BINARY"}};
 }
 
-// The table is there and still matches lexem.
+// The table is there and still matches lexem: its validity row is there
+// (the triggers on lexem delete it), and what it was built against still
+// holds (the schema version, which any schema change moves, such as one that
+// drops the triggers; the largest rowid of lexem).
 bool neighbour_table_valid(sqlite3* connection) {
   try {
-    StatementHandle valid = prepare_statement(connection, "select 1 from lexem_neighbour_valid");
+    StatementHandle valid = prepare_statement(
+        connection,
+        "select 1 from lexem_neighbour_valid"
+        " where schema_version = (select schema_version from pragma_schema_version)"
+        " and lexem_max_rowid is (select max(rowid) from lexem)");
     return valid.step() == StatementHandle::Step::row;
   } catch (const std::runtime_error&) {
     return false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <stdexcept>
@@ -62,8 +63,8 @@ TEST(DatabaseState, OpensReadOnlyTunedAndWithTheSqlFunctions) {
     // One read transaction for the whole request.
     EXPECT_EQ(sqlite3_get_autocommit(connection), 0);
     EXPECT_EQ(sqlite3_db_readonly(connection, "main"), 1);
-    EXPECT_EQ(query_integer(connection, "PRAGMA cache_size"), 80000);
-    EXPECT_EQ(query_integer(connection, "PRAGMA mmap_size"), kMemoryMapBytes);
+    EXPECT_EQ(query_integer(connection, "PRAGMA cache_size"), -kConnectionCacheKibibytes);
+    EXPECT_EQ(query_integer(connection, "PRAGMA mmap_size"), 0);  // read, never mapped
     EXPECT_EQ(query_text(connection, "PRAGMA locking_mode"), "normal");
     EXPECT_EQ(query_integer(connection, "PRAGMA busy_timeout"), kBusyTimeoutMilliseconds);
     // Both functions exist on the connection (their behaviour is tested with them).
@@ -120,8 +121,8 @@ TEST(DatabaseState, SimultaneousRequestsGetTheirOwnConnections) {
   EXPECT_EQ(state.connection_count(), kMaxConnections);
   // Every connection is tuned like the first.
   for (const RequestConnection& request : held) {
-    EXPECT_EQ(query_integer(request.get(), "PRAGMA cache_size"), 80000);
-    EXPECT_EQ(query_integer(request.get(), "PRAGMA mmap_size"), kMemoryMapBytes);
+    EXPECT_EQ(query_integer(request.get(), "PRAGMA cache_size"), -kConnectionCacheKibibytes);
+    EXPECT_EQ(query_integer(request.get(), "PRAGMA mmap_size"), 0);
     EXPECT_EQ(query_integer(request.get(), "select similar('casa', 'case')"), 1);
   }
 
@@ -159,21 +160,36 @@ TEST(DatabaseState, SimultaneousRequestsGetTheirOwnConnections) {
   EXPECT_EQ(state.connection_count(), kMaxConnections);
 }
 
-#ifndef _WIN32  // Windows does not let an open file be deleted
-// A further connection that cannot open is an internal error; the stored
-// outcome stays what the first open decided.
-TEST(DatabaseState, AFurtherConnectionThatCannotOpenThrows) {
-  auto fixture = std::make_unique<FixtureDatabase>();
-  const std::u16string path = fixture->path_utf16();
+#ifndef _WIN32  // Windows does not let a file in use be renamed over or removed
+// Connections the pool opens after the path has been replaced by a rename,
+// or removed, still read the file the first open found; an object made
+// after the replace reads the new one.
+TEST(DatabaseState, EveryConnectionReadsTheFileTheFirstOpenFound) {
+  FixtureDatabase first_file;
+  FixtureDatabase second_file;
+  second_file.exec("insert into source values (1, 'NOU', 'Nou');");
+  const std::u16string path = first_file.path_utf16();
   DatabaseState state(fixed_path(path));
   ASSERT_TRUE(state.open_database());
-  const RequestConnection first = state.connection_for_request();
-  fixture.reset();  // the file is gone; the open connection still reads it
-  EXPECT_THROW(state.connection_for_request(), std::runtime_error);
-  EXPECT_TRUE(state.open_database());
-  EXPECT_TRUE(state.open_error().empty());
-  EXPECT_EQ(state.connection_count(), 1u);
-  EXPECT_EQ(query_integer(first.get(), "select count(*) from source"), 0);
+  std::vector<RequestConnection> held;
+  held.push_back(state.connection_for_request());
+
+  std::filesystem::copy_file(second_file.path(), first_file.path().string() + ".next");
+  std::filesystem::rename(first_file.path().string() + ".next", first_file.path());
+  held.push_back(state.connection_for_request());
+  {
+    DatabaseState after_the_replace(fixed_path(path));
+    ASSERT_TRUE(after_the_replace.open_database());
+    EXPECT_EQ(query_integer(after_the_replace.connection_for_request().get(),
+                            "select count(*) from source"),
+              1);
+  }
+  std::filesystem::remove(first_file.path());
+  held.push_back(state.connection_for_request());
+  EXPECT_EQ(state.connection_count(), 3u);
+  for (const RequestConnection& request : held) {
+    EXPECT_EQ(query_integer(request.get(), "select count(*) from source"), 0);
+  }
 }
 #endif
 
@@ -204,6 +220,31 @@ TEST(DatabaseState, FailedOpenIsStoredAndNeverRetried) {
     EXPECT_TRUE(fresh.open_database());
   }
   std::filesystem::remove(missing);
+}
+
+// A side file is a writer's passing state: the object that met one at its
+// first request tries again at its next, with the same path and message,
+// until the file is usable. Other failures stay final (see above).
+TEST(DatabaseState, SideFilesAtTheFirstRequestAreTriedAgainLater) {
+  FixtureDatabase fixture;
+  const std::string journal = fixture.path_utf8() + "-journal";
+  std::ofstream(journal, std::ios::binary) << std::string(512, 'j');
+  std::atomic<int> path_requests{0};
+  DatabaseState state([&] {
+    ++path_requests;
+    return fixture.path_utf16();
+  });
+  const std::u16string expected = u"Nu s-a putut deschide baza de date: " + fixture.path_utf16();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(state.open_database());
+    EXPECT_EQ(state.open_error(), expected);
+    EXPECT_EQ(state.connection_count(), 0u);
+  }
+  std::filesystem::remove(journal);
+  EXPECT_TRUE(state.open_database());
+  EXPECT_TRUE(state.open_error().empty());
+  EXPECT_EQ(query_integer(state.connection_for_request().get(), "select count(*) from source"), 0);
+  EXPECT_EQ(path_requests.load(), 1);
 }
 
 TEST(DatabaseState, NonAsciiPathIsOpenedAndNamedInTheMessage) {

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "database/database_state.h"
 #include "database/statement.h"
@@ -25,7 +28,7 @@ namespace {
 // through a pipe.
 class Writer {
  public:
-  Writer(const std::string& database, int busy_timeout_ms) {
+  Writer(const std::string& database, int busy_timeout_ms, int hold_ms = -1) {
     int pipe_ends[2];
     EXPECT_EQ(pipe(pipe_ends), 0);
     posix_spawn_file_actions_t actions;
@@ -33,8 +36,10 @@ class Writer {
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
     const std::string timeout = std::to_string(busy_timeout_ms);
+    const std::string hold = std::to_string(hold_ms);
     char* arguments[] = {const_cast<char*>(ORZU_WRITER_PROBE), const_cast<char*>(database.c_str()),
-                         const_cast<char*>(timeout.c_str()), nullptr};
+                         const_cast<char*>(timeout.c_str()),
+                         hold_ms >= 0 ? const_cast<char*>(hold.c_str()) : nullptr, nullptr};
     EXPECT_EQ(posix_spawn(&process_, ORZU_WRITER_PROBE, &actions, nullptr, arguments, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
@@ -48,10 +53,9 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Blocks until the writer is about to write.
-  bool ready() {
-    char line[16] = {};
-    return std::fgets(line, sizeof line, output_) != nullptr && std::string(line) == "ready\n";
-  }
+  bool ready() { return next_line() == "ready\n"; }
+  // Blocks until a holding writer's row is in (its journal exists).
+  bool writing() { return next_line() == "writing\n"; }
   bool still_running() {
     int status = 0;
     return waitpid(process_, &status, WNOHANG) == 0;
@@ -64,6 +68,11 @@ class Writer {
   }
 
  private:
+  std::string next_line() {
+    char line[16] = {};
+    return std::fgets(line, sizeof line, output_) != nullptr ? line : "";
+  }
+
   pid_t process_ = 0;
   FILE* output_ = nullptr;
   bool finished_ = false;
@@ -114,6 +123,60 @@ TEST(DatabaseWriter, WritesBetweenRequestsAndWaitsForOneThatRuns) {
   request.reset();
   EXPECT_EQ(writer.exit_status(), kCommitted);
   EXPECT_EQ(users(state.connection_for_request().get()), 3);
+}
+
+// Requests from 16 threads that overlap all the time, so that the process
+// always holds a shared lock: a writer that waits (as an updater would, 10
+// s) still commits every time, because new requests wait for it once it
+// waits for them. (Its latency is a benchmark figure.)
+TEST(DatabaseWriter, CommitsWhileSixteenThreadsOverlapOnOneObject) {
+  test::FixtureDatabase fixture;
+  DatabaseState state([&] { return fixture.path_utf16(); });
+  ASSERT_TRUE(state.open_database());
+  std::atomic<bool> stop{false};
+  std::atomic<int> inconsistent{0};
+  {
+    std::vector<std::jthread> readers;
+    for (int t = 0; t < 16; ++t) {
+      readers.emplace_back([&] {
+        while (!stop.load()) {
+          try {
+            const RequestConnection request = state.connection_for_request();
+            const int64_t first = users(request.get());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // One snapshot for the whole request.
+            if (users(request.get()) != first) ++inconsistent;
+          } catch (const std::runtime_error&) {
+            ++inconsistent;
+          }
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int commit = 0; commit < 5; ++commit) {
+      Writer writer(fixture.path_utf8(), 10000);
+      EXPECT_EQ(writer.exit_status(), kCommitted);
+    }
+    stop.store(true);
+  }
+  EXPECT_EQ(inconsistent.load(), 0);
+  EXPECT_EQ(users(state.connection_for_request().get()), 5);
+}
+
+// An object whose first request falls while a writer's journal lies beside
+// the file answers the open error then, and opens at a later request.
+TEST(DatabaseWriter, AFirstRequestDuringAWriteIsTriedAgainAfterIt) {
+  test::FixtureDatabase fixture;
+  DatabaseState state([&] { return fixture.path_utf16(); });
+  {
+    Writer writer(fixture.path_utf8(), 0, 300);
+    ASSERT_TRUE(writer.ready());
+    ASSERT_TRUE(writer.writing());
+    EXPECT_FALSE(state.open_database());
+    EXPECT_EQ(writer.exit_status(), kCommitted);
+  }
+  ASSERT_TRUE(state.open_database());
+  EXPECT_EQ(users(state.connection_for_request().get()), 1);
 }
 
 }  // namespace

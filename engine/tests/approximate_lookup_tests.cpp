@@ -193,27 +193,76 @@ std::vector<int64_t> scanned_ids(sqlite3* connection, const std::string& folded)
   return ids;
 }
 
-enum class Layout { as_built, without_headword_index, covering_headword_index, stale };
+enum class Layout {
+  as_built,
+  without_headword_index,
+  covering_headword_index,
+  stale,
+  // Each leaves the validity row in place but changes what it was built
+  // against, then adds a form the keys do not know.
+  table_rebuilt,  // SQLite's documented way to change a table: the triggers go
+  trigger_dropped,
+  other_schema_change,
+};
+
+// Changes the dictionary the way the layout says, after its neighbour table
+// was written. A layout the table was built for is stamped anew, as the
+// builder would have stamped it.
+void lay_out(Dictionary& dictionary, Layout layout) {
+  switch (layout) {
+    case Layout::as_built:
+      return;
+    case Layout::without_headword_index:
+      dictionary.exec("drop index lexem_by_lexem");
+      break;
+    case Layout::covering_headword_index:
+      dictionary.exec("drop index lexem_by_lexem");
+      dictionary.exec("create index lexem_by_lexem on lexem(lexem, id, inflection)");
+      break;
+    case Layout::stale:
+      dictionary.add_form(18, "casc", "casc", "casc");
+      return;
+    case Layout::table_rebuilt:
+      dictionary.exec(
+          "begin;"
+          "create table lexem_new (id integer not null, lexem text not null,"
+          "  inflection text not null, inflection_dia text not null);"
+          "insert into lexem_new select id, lexem, inflection, inflection_dia from lexem;"
+          "drop table lexem;"
+          "alter table lexem_new rename to lexem;"
+          "create index lexem_by_lexem on lexem(lexem, id);"
+          "create index lexem_by_inflection on lexem(inflection, id);"
+          "commit;");
+      dictionary.add_form(18, "casc", "casc", "casc");
+      return;
+    case Layout::trigger_dropped:
+      dictionary.exec("drop trigger lexem_neighbour_stale_after_insert");
+      dictionary.add_form(18, "casc", "casc", "casc");
+      return;
+    case Layout::other_schema_change:
+      dictionary.exec("create table notes (note text)");
+      return;
+  }
+  builder::stamp_neighbour_table(dictionary.connection());
+}
 
 // With the neighbour table, a short query finds what the scan statement
-// finds, in its order, without scanning; when the table is stale or the
-// scan's plan is one it does not reproduce, the scan itself answers.
+// finds, in its order, without scanning; when the table is stale, no longer
+// built against this schema, or the scan's plan is one it does not
+// reproduce, the scan itself answers.
 TEST(LookupSimilar, ShortQueriesThroughTheNeighbourTableAnswerAsTheScan) {
   const char* queries[] = {"casa", "cașa", "casă", "cas",  "ca",  "c",  "a", "ă",       "xyz",
                            "café", "cafe", "cae",  "mase", "ala", "zz", "",  "caf\xE9", "ast"};
-  for (const Layout layout : {Layout::as_built, Layout::without_headword_index,
-                              Layout::covering_headword_index, Layout::stale}) {
+  for (const Layout layout :
+       {Layout::as_built, Layout::without_headword_index, Layout::covering_headword_index,
+        Layout::stale, Layout::table_rebuilt, Layout::trigger_dropped,
+        Layout::other_schema_change}) {
     Dictionary dictionary;
     dictionary.exec("begin");  // one write to the disk, not one per row
     fill_short_forms(dictionary);
     builder::write_neighbour_table(dictionary.connection());
     dictionary.exec("commit");
-    if (layout == Layout::without_headword_index) dictionary.exec("drop index lexem_by_lexem");
-    if (layout == Layout::covering_headword_index) {
-      dictionary.exec("drop index lexem_by_lexem");
-      dictionary.exec("create index lexem_by_lexem on lexem(lexem, id, inflection)");
-    }
-    if (layout == Layout::stale) dictionary.add_form(18, "casc", "casc", "casc");
+    lay_out(dictionary, layout);
     const bool through_table =
         layout == Layout::as_built || layout == Layout::without_headword_index;
     for (const char* query : queries) {

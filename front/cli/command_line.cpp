@@ -119,7 +119,8 @@ are not UTF-8 included). A line longer than )" +
                                   std::to_string(kMaxQueryLineBytes) +
                                   R"( bytes is not looked up.
 Each answer is printed as above and followed by a NUL byte, so that a
-script can split them (read -r -d '', xargs -0, split on "\0"); a query
+script can split them (read -r -d '', xargs -0, split on "\0"); a NUL
+byte inside an answer is left out there (--json keeps it); a query
 that got no answer (an internal error, a line too long) leaves an empty
 record, with the reason on standard error.
 

@@ -59,9 +59,18 @@ class AnswerPrinter {
   }
 
  private:
+  // With many queries a NUL byte ends each record, so a NUL inside an answer
+  // (a definition body may hold one) is left out there: one answer, one
+  // record. --json keeps it, escaped.
   void plain(const Reply& reply) {
     if (reply.answered()) {
-      out_.write(reply.text.data(), static_cast<std::streamsize>(reply.text.size()));
+      if (many_queries_) {
+        std::string text = reply.text;
+        std::erase(text, '\0');
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      } else {
+        out_.write(reply.text.data(), static_cast<std::streamsize>(reply.text.size()));
+      }
       out_ << '\n';
     }
     if (many_queries_) out_ << '\0';

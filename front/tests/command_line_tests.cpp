@@ -420,6 +420,21 @@ TEST_F(OrzuOnFixture, ManyQueriesFromStandardInput) {
   EXPECT_EQ(run({"search", "--db", db_, "--stdin"}, "").status, kExitFound);
 }
 
+// A definition body may hold a NUL byte: in plain batch output it is left
+// out, so that each answer stays one record; one query and --json keep it.
+TEST_F(OrzuOnFixture, ANulInsideAnAnswerDoesNotSplitItsRecord) {
+  fixture_.exec("update definition set definition = 'Clădire' || char(0) || ' de locuit.';");
+  const std::string with_nul = std::string("Clădire\0 de locuit.\nDicţionarul explicativ\n\n", 46);
+  EXPECT_EQ(run({"search", "--db", db_, "casă"}).out, with_nul + "\n");
+  EXPECT_EQ(records(run({"search", "--db", db_, "--stdin"}, "casă\nxyzzy\n").out),
+            (std::vector<std::string>{
+                "Clădire de locuit.\nDicţionarul explicativ\n\n\n",
+                std::string(kNotFound) + "\n"}));
+  EXPECT_EQ(json_lines(run({"search", "--db", db_, "--stdin", "--json"}, "casă\n").out)
+                .at(0)["answer"],
+            with_nul);
+}
+
 TEST_F(OrzuOnFixture, FilesAreReadInOrderThenStandardInput) {
   const TemporaryFile first("casă\n");
   const TemporaryFile second("zzz\ncase");  // no line feed at the end

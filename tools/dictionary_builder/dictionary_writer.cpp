@@ -237,6 +237,8 @@ class DictionaryWriter::Impl {
       report("compacting", 0, 0);
       execute("VACUUM");
     }
+    // ANALYZE and VACUUM changed the schema version the table was stamped with.
+    if (options_.neighbour_table) stamp_neighbour_table(connection_.get());
     if (sqlite3_close(connection_.get()) != SQLITE_OK) fail("closing the file");
     connection_.release();
     remover_.keep();

@@ -29,11 +29,13 @@ constexpr const char* kTables =
     "  inflection TEXT NOT NULL,"
     "  PRIMARY KEY (neighbour_key, inflection)"
     ") WITHOUT ROWID;"
-    "CREATE TABLE lexem_neighbour_valid (valid INTEGER NOT NULL);";
+    "CREATE TABLE lexem_neighbour_valid ("
+    "  schema_version INTEGER NOT NULL,"
+    "  lexem_max_rowid INTEGER"
+    ");";
 
 // Written after the rows, so that the writing itself does not fire them.
-constexpr const char* kValidity =
-    "INSERT INTO lexem_neighbour_valid VALUES (1);"
+constexpr const char* kTriggers =
     "CREATE TRIGGER IF NOT EXISTS lexem_neighbour_stale_after_insert AFTER INSERT ON lexem"
     "  BEGIN DELETE FROM lexem_neighbour_valid; END;"
     "CREATE TRIGGER IF NOT EXISTS lexem_neighbour_stale_after_update AFTER UPDATE ON lexem"
@@ -69,8 +71,17 @@ uint64_t write_neighbour_table(sqlite3* connection) {
     }
     insert.reset();
   }
-  execute(connection, kValidity);
+  execute(connection, kTriggers);
+  stamp_neighbour_table(connection);
   return rows.size();
+}
+
+void stamp_neighbour_table(sqlite3* connection) {
+  execute(connection,
+          "DELETE FROM lexem_neighbour_valid;"
+          "INSERT INTO lexem_neighbour_valid(schema_version, lexem_max_rowid)"
+          "  SELECT (SELECT schema_version FROM pragma_schema_version),"
+          "         (SELECT max(rowid) FROM lexem);");
 }
 
 }  // namespace orzu::builder

@@ -111,6 +111,11 @@ TEST(DictionaryWriter, WritesTheNeighbourKeysOfTheShortForms) {
     EXPECT_EQ(database.value("SELECT count(*) FROM lexem_neighbour WHERE inflection LIKE 'c_rt%'"),
               "0");
     EXPECT_EQ(database.value("SELECT count(*) FROM lexem_neighbour_valid"), "1");
+    // Stamped after the builder's last change to the schema.
+    EXPECT_EQ(database.value("SELECT schema_version = (SELECT schema_version FROM "
+                             "pragma_schema_version) AND lexem_max_rowid = (SELECT max(rowid) "
+                             "FROM lexem) FROM lexem_neighbour_valid"),
+              "1");
   }
   // Any change to the forms, by any program, marks the keys stale.
   for (const char* change : {"INSERT INTO lexem VALUES (5, 'cas', 'cas', 'cas')",
