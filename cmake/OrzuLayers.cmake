@@ -14,10 +14,10 @@
 #     PRIVATE for an executable, INTERFACE for an interface library).
 
 function(orzu_layer_include_root target folder)
-  set(root "${CMAKE_BINARY_DIR}/include_roots/${folder}")
+  set(root "${PROJECT_BINARY_DIR}/include_roots/${folder}")
   if(NOT EXISTS "${root}/${folder}")
     file(MAKE_DIRECTORY "${root}")
-    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
