@@ -5,7 +5,10 @@
 # The prefix is created on first use, under a lock since CTest runs tests in
 # parallel. The wine server is started by this script, detached from every
 # inherited descriptor: a server that kept CTest's output pipe open would make
-# CTest wait for it long after the test ended.
+# CTest wait for it long after the test ended. It stays up for five minutes
+# after its last program ends, so that the next test does not pay for a new
+# server and its services; whoever runs a whole test suite stops it at the end
+# (scripts/test.sh does: `WINEPREFIX=PREFIX_DIR wineserver -k`).
 set -e
 prefix="$1"; shift
 export WINEPREFIX="$prefix"
@@ -15,7 +18,9 @@ export WINEARCH=win64
 mkdir -p "$prefix"
 
 start_server() {
-  wineserver -p 300 </dev/null >/dev/null 2>&1 9>&- || true
+  # The time is part of the option: "-p 300" would be "forever" and a stray
+  # argument.
+  wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 (

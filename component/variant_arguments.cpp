@@ -1,5 +1,8 @@
 #include "component/variant_arguments.h"
 
+#include <optional>
+#include <string>
+
 #include "component/text_conversions.h"
 
 namespace orzu {
@@ -25,29 +28,28 @@ class ConvertedVariant {
   VARIANT value_;
 };
 
-ArgumentConversions conversions_of(const VARIANT& source) {
-  const VARIANT* original = &source;
-  ArgumentConversions conversions;
-  conversions.to_int = [original]() -> std::optional<int32_t> {
-    ConvertedVariant converted;
-    if (!converted.convert(*original, VT_I4)) return std::nullopt;
-    return static_cast<int32_t>(converted.value().lVal);
-  };
-  conversions.to_bool = [original]() -> std::optional<bool> {
-    ConvertedVariant converted;
-    if (!converted.convert(*original, VT_BOOL)) return std::nullopt;
-    return converted.value().boolVal != VARIANT_FALSE;
-  };
-  conversions.to_text = [original]() -> std::optional<std::string> {
-    ConvertedVariant converted;
-    if (!converted.convert(*original, VT_BSTR)) return std::nullopt;
-    return bstr_to_utf8(converted.value().bstrVal);
-  };
-  return conversions;
+std::optional<int32_t> to_integer(const VARIANT& source) {
+  ConvertedVariant converted;
+  if (!converted.convert(source, VT_I4)) return std::nullopt;
+  return static_cast<int32_t>(converted.value().lVal);
+}
+
+std::optional<bool> to_boolean(const VARIANT& source) {
+  ConvertedVariant converted;
+  if (!converted.convert(source, VT_BOOL)) return std::nullopt;
+  return converted.value().boolVal != VARIANT_FALSE;
+}
+
+std::optional<std::string> to_text(const VARIANT& source) {
+  ConvertedVariant converted;
+  if (!converted.convert(source, VT_BSTR)) return std::nullopt;
+  return bstr_to_utf8(converted.value().bstrVal);
 }
 
 }  // namespace
 
+// The value of the VARIANT's own kind is taken as it is; the other two
+// readings are the platform's.
 Argument argument_from_variant(const VARIANT& value) {
   switch (value.vt) {
     case VT_EMPTY:
@@ -55,15 +57,13 @@ Argument argument_from_variant(const VARIANT& value) {
     case VT_ERROR:
       return Argument::absent();
     case VT_I4:
-      return Argument::integer(static_cast<int32_t>(value.lVal))
-          .with_conversions(conversions_of(value));
+      return Argument::other({static_cast<int32_t>(value.lVal), to_boolean(value), to_text(value)});
     case VT_BOOL:
-      return Argument::boolean(value.boolVal != VARIANT_FALSE)
-          .with_conversions(conversions_of(value));
+      return Argument::other({to_integer(value), value.boolVal != VARIANT_FALSE, to_text(value)});
     case VT_BSTR:
-      return Argument::text(bstr_to_utf8(value.bstrVal)).with_conversions(conversions_of(value));
+      return Argument::other({to_integer(value), to_boolean(value), bstr_to_utf8(value.bstrVal)});
     default:
-      return Argument::other(conversions_of(value));
+      return Argument::other({to_integer(value), to_boolean(value), to_text(value)});
   }
 }
 

@@ -1,17 +1,17 @@
 // Adapts the arguments of an automation call to the requests layer's
 // platform-neutral Argument (requests/argument.h).
 //
-// Each VARIANT becomes: absent for VT_EMPTY, VT_NULL and VT_ERROR (an
-// optional argument the caller left out); an integer for VT_I4; a boolean for
-// VT_BOOL; a text for VT_BSTR (a null BSTR is the empty text); any other
-// value otherwise, by-reference values included. Every argument carries
-// conversions to integer, boolean and text that call VariantChangeType
-// (flags 0) on the original VARIANT, which reads through VT_BYREF; a failed
-// conversion reports no value, so the option takes its default.
+// Each VARIANT becomes absent for VT_EMPTY, VT_NULL and VT_ERROR (an
+// optional argument the caller left out), and otherwise a converted value
+// holding what it is as an integer, a boolean and a text, read once when the
+// arguments are made: the value itself for its own kind (VT_I4, VT_BOOL,
+// VT_BSTR, a null BSTR being the empty text), VariantChangeType (flags 0) for
+// the others, which reads through VT_BYREF; a failed conversion gives no
+// reading, so the option takes its default. (An object argument is thereby
+// asked for its default value up to three times, once per kind.)
 //
-// Ownership: the conversions point at the caller's VARIANTs. REQUIRES: the
-// DISPPARAMS outlive the returned arguments (true for the span of one Invoke).
-// Thread-safety: an argument is used on the thread of its call.
+// The arguments own what they hold; the DISPPARAMS are only read during the
+// call. Thread-safety: made on the thread of the call.
 #pragma once
 
 #include <windows.h>

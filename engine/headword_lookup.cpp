@@ -80,35 +80,48 @@ std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
   return std::nullopt;
 }
 
-LexemeMatches SearchEngine::find_headwords(std::string_view text, std::string_view kind) {
-  const std::string& mode =
-      has_non_ascii(text) ? options_.accented_query_match : options_.plain_query_match;
+LexemeMatches SearchEngine::find_headwords(std::string_view text, std::string_view kind_word) {
+  const std::optional<HeadwordKind> kind = headword_kind_of(kind_word);
+  if (!kind) return {};
+  return find_headwords(text, *kind);
+}
+
+LexemeMatches SearchEngine::find_headwords(std::string_view text, HeadwordKind kind) {
+  const QueryMatch mode = has_non_ascii(text) ? accented_query_match_ : plain_query_match_;
   try {
-    if (mode == "original") return lookup_headwords(text, "inflection_dia", kind);
-    if (mode == "original_all") {
-      LexemeMatches matches = lookup_headwords(text, "inflection_dia", kind);
+    if (mode == QueryMatch::original) {
+      return lookup_headwords(text, FormColumn::with_diacritics, kind);
+    }
+    if (mode == QueryMatch::original_all) {
+      LexemeMatches matches = lookup_headwords(text, FormColumn::with_diacritics, kind);
       if (!matches.empty()) return matches;
     }
-    return lookup_headwords(fold_all_diacritics(text), "inflection", kind);
+    return lookup_headwords(fold_all_diacritics(text), FormColumn::without_diacritics, kind);
   } catch (const PatternAbandoned&) {
     // Abandoned as a whole: no retry without diacritics either.
     return {};
   }
 }
 
-LexemeMatches SearchEngine::lookup_headwords(std::string_view text, std::string_view column,
-                                             std::string_view kind) {
-  if (kind == "simple") return lookup_exact(text, column);
-  if (kind == "regex") return lookup_regex(text, column);
-  if (kind == "wildcards") return lookup_wildcards(text, column);
-  if (kind == "similar") return lookup_similar(text);
+LexemeMatches SearchEngine::lookup_headwords(std::string_view text, FormColumn column,
+                                             HeadwordKind kind) {
+  switch (kind) {
+    case HeadwordKind::simple:
+      return lookup_exact(text, column);
+    case HeadwordKind::regex:
+      return lookup_regex(text, column);
+    case HeadwordKind::wildcards:
+      return lookup_wildcards(text, column);
+    case HeadwordKind::similar:
+      return lookup_similar(text);
+  }
   return {};
 }
 
-LexemeMatches SearchEngine::lookup_exact(std::string_view text, std::string_view column) {
-  const std::string col(column);
+LexemeMatches SearchEngine::lookup_exact(std::string_view text, FormColumn column) {
+  const std::string col(column_name(column));
   LexemeMatches matches;
-  if (options_.result_order == "exact_match") {
+  if (exact_match_order_) {
     // Headwords written exactly as the text first, then the lexemes that
     // only have it among their forms; the two sets are disjoint.
     run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id", {text},
@@ -123,8 +136,8 @@ LexemeMatches SearchEngine::lookup_exact(std::string_view text, std::string_view
   return matches;
 }
 
-LexemeMatches SearchEngine::lookup_wildcards(std::string_view text, std::string_view column) {
-  const std::string col(column);
+LexemeMatches SearchEngine::lookup_wildcards(std::string_view text, FormColumn column) {
+  const std::string col(column_name(column));
   const std::string pattern = like_pattern(text);
   LexemeMatches matches;
   const std::string_view prefix = letter_prefix(text);
@@ -142,8 +155,8 @@ LexemeMatches SearchEngine::lookup_wildcards(std::string_view text, std::string_
   return matches;
 }
 
-LexemeMatches SearchEngine::lookup_regex(std::string_view pattern, std::string_view column) {
-  const std::string col(column);
+LexemeMatches SearchEngine::lookup_regex(std::string_view pattern, FormColumn column) {
+  const std::string col(column_name(column));
   LexemeMatches matches;
   // Only a pattern anchored with '^' and followed by letters has a prefix
   // that every matching form must start with.

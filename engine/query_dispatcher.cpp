@@ -34,20 +34,20 @@ DefinitionResults SearchEngine::run_query(std::string_view text) {
   }
   if (const auto pattern = match_slashed_pattern(query)) {
     regex_search_ = true;
-    return definitions_for_lexemes(find_headwords(*pattern, "regex"));
+    return definitions_for_lexemes(find_headwords(*pattern, HeadwordKind::regex));
   }
   if (has_wildcards(query)) {
     wildcard_search_ = true;
-    return definitions_for_lexemes(find_headwords(query, "wildcards"));
+    return definitions_for_lexemes(find_headwords(query, HeadwordKind::wildcards));
   }
 
   simple_search_ = true;
-  results = definitions_for_lexemes(find_headwords(query, "simple"));
+  results = definitions_for_lexemes(find_headwords(query, HeadwordKind::simple));
   // The fallback decides on the definitions, not the headwords: headwords
   // whose definitions all fall outside source_id count as nothing found.
   if (results.empty() && options_.similar_fallback) {
     simple_search_ = false;
-    results = definitions_for_lexemes(find_headwords(query, "similar"));
+    results = definitions_for_lexemes(find_headwords(query, HeadwordKind::similar));
   }
   return results;
 }

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/headword_kind.h"
 #include "engine/results.h"
 #include "engine/search_options.h"
 
@@ -45,9 +46,12 @@ class SearchEngine {
   // runs the matching search.
   DefinitionResults run_query(std::string_view text);
 
-  // kind: "simple", "wildcards", "regex" or "similar"; any other word gives
-  // an empty list.
-  LexemeMatches find_headwords(std::string_view text, std::string_view kind);
+  // The lexemes a text names, by the query-match option of its letters.
+  LexemeMatches find_headwords(std::string_view text, HeadwordKind kind);
+  // The same with the kind as a word ("simple", "wildcards", "regex",
+  // "similar"; engine/headword_kind.h), decoded once; any other word gives
+  // an empty list. For callers that hold the word (fulltext_search.cpp).
+  LexemeMatches find_headwords(std::string_view text, std::string_view kind_word);
   LexemeMatches lookup_similar(std::string_view text);
 
   DefinitionResults definitions_for_lexemes(const LexemeMatches& matches);
@@ -77,11 +81,10 @@ class SearchEngine {
   bool fulltext_search() const { return fulltext_search_; }
 
  private:
-  LexemeMatches lookup_headwords(std::string_view text, std::string_view column,
-                                 std::string_view kind);
-  LexemeMatches lookup_exact(std::string_view text, std::string_view column);
-  LexemeMatches lookup_wildcards(std::string_view text, std::string_view column);
-  LexemeMatches lookup_regex(std::string_view pattern, std::string_view column);
+  LexemeMatches lookup_headwords(std::string_view text, FormColumn column, HeadwordKind kind);
+  LexemeMatches lookup_exact(std::string_view text, FormColumn column);
+  LexemeMatches lookup_wildcards(std::string_view text, FormColumn column);
+  LexemeMatches lookup_regex(std::string_view pattern, FormColumn column);
   // Runs the trigram statement; nothing when it cannot be prepared or run.
   std::optional<LexemeMatches> trigram_search(const std::string& folded_text,
                                               std::string_view query);
@@ -94,6 +97,10 @@ class SearchEngine {
 
   sqlite3* connection_;
   SearchOptions options_;
+  // The option words the headword look-ups read, decoded once.
+  QueryMatch accented_query_match_ = QueryMatch::original_all;
+  QueryMatch plain_query_match_ = QueryMatch::all;
+  bool exact_match_order_ = true;  // result_order "exact_match"
   bool regex_search_ = false;
   bool wildcard_search_ = false;
   bool simple_search_ = false;

@@ -23,10 +23,6 @@
 #include "requests/requests.h"
 #include "text/utf16.h"
 
-#ifndef VELMORAORZU_VERSION_TEXT
-#error "the build passes the project's version as VELMORAORZU_VERSION_TEXT"
-#endif
-
 struct velmoraorzu_object {
   explicit velmoraorzu_object(orzu::DatabasePathProvider path) : database(std::move(path)) {}
 
@@ -141,14 +137,21 @@ velmoraorzu_status answer_call(MemberBody body, std::size_t positions, velmoraor
       [&](orzu::Answer&& result) { *answer = new velmoraorzu_answer{std::move(result)}; });
 }
 
-// What velmoraorzu_call checks before it runs a member; S_OK to go on.
-velmoraorzu_status check_call(velmoraorzu_object* object, const velmoraorzu_argument* arguments,
-                              uint32_t argument_count, velmoraorzu_answer** answer) {
-  if (answer != nullptr) *answer = nullptr;
-  if (object == nullptr || answer == nullptr) return VELMORAORZU_E_POINTER;
+// What every call checks before it runs a member, in the order the header
+// gives the statuses: the object (and a required answer pointer), then the
+// member (nullptr: none), then the arguments. S_OK to go on.
+velmoraorzu_status check_call(velmoraorzu_object* object, bool answer_missing,
+                              const orzu::Member* member, const velmoraorzu_argument* arguments,
+                              uint32_t argument_count) {
+  if (object == nullptr || answer_missing) return VELMORAORZU_E_POINTER;
+  if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
   if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
   return VELMORAORZU_S_OK;
 }
+
+// The member the raw entries run: search without the input filter.
+constexpr orzu::Member kRawSearch{"search", orzu::kSearchDispId, orzu::kSearchPositions,
+                                  &orzu::unfiltered_search_request};
 
 velmoraorzu_object* new_object(orzu::DatabasePathProvider path) noexcept {
   try {
@@ -182,7 +185,7 @@ const orzu::front::MemberOption* option_at(int32_t dispid, uint32_t index) noexc
 
 extern "C" {
 
-const char* velmoraorzu_version(void) { return VELMORAORZU_VERSION_TEXT; }
+const char* velmoraorzu_version(void) { return VELMORAORZU_VERSION; }
 
 velmoraorzu_object* velmoraorzu_create(void) {
   return new_object(orzu::front::library_database_path);
@@ -224,10 +227,11 @@ velmoraorzu_status velmoraorzu_call(velmoraorzu_object* object, int32_t dispid,
                                     const velmoraorzu_argument* arguments, uint32_t argument_count,
                                     velmoraorzu_answer** answer,
                                     velmoraorzu_exception_info* exception) {
-  const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
-  if (checked != VELMORAORZU_S_OK) return checked;
+  if (answer != nullptr) *answer = nullptr;
   const orzu::Member* member = orzu::invoked_member(dispid, VELMORAORZU_DISPATCH_METHOD);
-  if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
+  const velmoraorzu_status checked =
+      check_call(object, answer == nullptr, member, arguments, argument_count);
+  if (checked != VELMORAORZU_S_OK) return checked;
   return answer_call(member->run, member->positions, object, arguments, argument_count, answer,
                      exception);
 }
@@ -236,10 +240,12 @@ velmoraorzu_status velmoraorzu_call_search_raw(velmoraorzu_object* object,
                                                const velmoraorzu_argument* arguments,
                                                uint32_t argument_count, velmoraorzu_answer** answer,
                                                velmoraorzu_exception_info* exception) {
-  const velmoraorzu_status checked = check_call(object, arguments, argument_count, answer);
+  if (answer != nullptr) *answer = nullptr;
+  const velmoraorzu_status checked =
+      check_call(object, answer == nullptr, &kRawSearch, arguments, argument_count);
   if (checked != VELMORAORZU_S_OK) return checked;
-  return answer_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
-                     argument_count, answer, exception);
+  return answer_call(kRawSearch.run, kRawSearch.positions, object, arguments, argument_count,
+                     answer, exception);
 }
 
 int32_t velmoraorzu_answer_outcome(const velmoraorzu_answer* answer) {
@@ -309,10 +315,9 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
                                       const velmoraorzu_argument* arguments,
                                       uint32_t argument_count, char** answer, size_t* answer_length,
                                       velmoraorzu_exception_info* exception) {
-  if (object == nullptr) return VELMORAORZU_E_POINTER;
   const orzu::Member* member = orzu::invoked_member(dispid, flags);
-  if (member == nullptr) return VELMORAORZU_DISP_E_MEMBERNOTFOUND;
-  if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
+  const velmoraorzu_status checked = check_call(object, false, member, arguments, argument_count);
+  if (checked != VELMORAORZU_S_OK) return checked;
   return text_call(member->run, member->positions, object, arguments, argument_count, answer,
                    answer_length, exception);
 }
@@ -322,10 +327,11 @@ velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
                                           uint32_t argument_count, char** answer,
                                           size_t* answer_length,
                                           velmoraorzu_exception_info* exception) {
-  if (object == nullptr) return VELMORAORZU_E_POINTER;
-  if (arguments == nullptr && argument_count > 0) return VELMORAORZU_E_INVALIDARG;
-  return text_call(&orzu::unfiltered_search_request, orzu::kSearchPositions, object, arguments,
-                   argument_count, answer, answer_length, exception);
+  const velmoraorzu_status checked =
+      check_call(object, false, &kRawSearch, arguments, argument_count);
+  if (checked != VELMORAORZU_S_OK) return checked;
+  return text_call(kRawSearch.run, kRawSearch.positions, object, arguments, argument_count, answer,
+                   answer_length, exception);
 }
 
 void velmoraorzu_free_text(char* text) { std::free(text); }

@@ -15,6 +15,10 @@
  *   "ca*", "c?sa" headwords matching the wildcards (* any run, ? one letter).
  * Hosts of the component never reach these forms; answers may differ from
  * the component's for the same text.
+ *
+ * Not installed: these are the project's own entries. The library exports
+ * them under a version node of their own, VELMORAORZU_RAW_1
+ * (front/velmoraorzu.map), outside the promise of the public ABI.
  */
 #ifndef VELMORAORZU_RAW_H
 #define VELMORAORZU_RAW_H

@@ -13,22 +13,25 @@
 // finishes in few steps and the pattern is short and has no large count,
 // std::regex (the reference whose meaning the matcher keeps) must accept
 // exactly the patterns the matcher does not refuse as invalid, and give the
-// same answer.
+// same answer; that comparison is made only where the standard library is
+// libstdc++, whose readings the matcher keeps.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
 #include "text/edit_distance.h"
-#include "text/regex_matcher.h"
-#include "text/regex_program.h"
-#include "text/regex_search.h"
+#include "text/regex/regex_matcher.h"
+#include "text/regex/regex_program.h"
+#include "text/regex/regex_search.h"
+#include "text/regex/tests/backtrack_search.h"
+#include "text/regex/tests/outcome_name.h"
+#include "text/regex/tests/reference_regex.h"
 #include "text/sql_functions.h"
 #include "text/tests/plain_edit_distance.h"
 #include "text/utf8.h"
@@ -110,52 +113,28 @@ struct Walk {
   uint64_t steps;
 };
 
-Walk walk(const RegexProgram& program, std::string_view subject, RegexMatcher::Strategy strategy) {
-  RegexMatcher matcher;
+// Matcher: RegexMatcher or test::BacktrackingMatcher.
+template <typename Matcher>
+Walk walk(const RegexProgram& program, std::string_view subject) {
+  Matcher matcher;
   RegexStepBudget budget(kStepBudget);
-  const RegexOutcome outcome = matcher.search(program, subject, budget, strategy);
+  const RegexOutcome outcome = matcher.search(program, subject, budget);
   return {outcome, kStepBudget - budget.left()};
-}
-
-// std::regex's answer, or nullopt when it rejects the pattern. The texts are
-// copied so that they end in a NUL, as SQLite's do: libstdc++'s scanner reads
-// the byte after a pattern that ends in '('.
-std::optional<bool> reference_search(std::string_view subject, std::string_view pattern) {
-  const std::string subject_text(subject);
-  const std::string pattern_text(pattern);
-  try {
-    const std::regex expression(pattern_text, std::regex::ECMAScript);
-    return std::regex_search(subject_text, expression);
-  } catch (const std::regex_error&) {
-    return std::nullopt;
-  }
-}
-
-const char* outcome_name(RegexOutcome outcome) {
-  switch (outcome) {
-    case RegexOutcome::kMatch:
-      return "match";
-    case RegexOutcome::kNoMatch:
-      return "no match";
-    case RegexOutcome::kAbandoned:
-      return "abandoned";
-  }
-  return "?";
 }
 
 void check_regex(SqlFunctions& functions, std::string_view subject, std::string_view pattern) {
   const RegexProgram program = RegexProgram::compile(pattern);
-  const Walk remembering = walk(program, subject, RegexMatcher::Strategy::kAuto);
-  const Walk plain = walk(program, subject, RegexMatcher::Strategy::kBacktrackOnly);
+  const Walk remembering = walk<RegexMatcher>(program, subject);
+  const Walk plain = walk<test::BacktrackingMatcher>(program, subject);
   if (remembering.outcome != RegexOutcome::kAbandoned &&
       plain.outcome != RegexOutcome::kAbandoned && remembering.outcome != plain.outcome) {
-    fuzz::fail("the two walks of the matcher agree", outcome_name(remembering.outcome),
-               outcome_name(plain.outcome));
+    fuzz::fail("the two walks of the matcher agree", test::outcome_name(remembering.outcome),
+               test::outcome_name(plain.outcome));
   }
   const RegexOutcome sql = functions.regex(subject, pattern);
   if (sql != remembering.outcome) {
-    fuzz::fail("the SQL function regex gives the matcher's answer", outcome_name(sql),
-               outcome_name(remembering.outcome));
+    fuzz::fail("the SQL function regex gives the matcher's answer", test::outcome_name(sql),
+               test::outcome_name(remembering.outcome));
   }
   if (remembering.outcome != RegexOutcome::kAbandoned) {
     const bool searched = ecmascript_search(subject, pattern);
@@ -163,12 +142,15 @@ void check_regex(SqlFunctions& functions, std::string_view subject, std::string_
                 "ecmascript_search gives the matcher's answer", pattern);
   }
   const bool refused_otherwise = !program.accepted() && program.refusal() != RegexRefusal::kInvalid;
-  if (pattern.size() > kReferencePatternBytes || subject.size() > kReferenceSubjectBytes ||
-      has_large_number(pattern) || refused_otherwise || plain.outcome == RegexOutcome::kAbandoned ||
-      plain.steps > kReferenceSteps) {
+  if (!test::kHaveReferenceRegex || pattern.size() > kReferencePatternBytes ||
+      subject.size() > kReferenceSubjectBytes || has_large_number(pattern) || refused_otherwise ||
+      plain.outcome == RegexOutcome::kAbandoned || plain.steps > kReferenceSteps) {
     return;
   }
-  const std::optional<bool> reference = reference_search(subject, pattern);
+  // Copied into strings, which end in a NUL as SQLite's texts do:
+  // libstdc++'s scanner reads the byte after a pattern that ends in '('.
+  const std::optional<bool> reference =
+      test::reference_search(std::string(pattern), std::string(subject));
   if (!program.accepted()) {
     fuzz::check(!reference.has_value(), "a pattern std::regex accepts was refused as invalid",
                 pattern);
@@ -176,7 +158,7 @@ void check_regex(SqlFunctions& functions, std::string_view subject, std::string_
   }
   fuzz::check(reference.has_value(), "a pattern std::regex rejects was accepted", pattern);
   if (*reference != (plain.outcome == RegexOutcome::kMatch)) {
-    fuzz::fail("the matcher gives std::regex's answer", outcome_name(plain.outcome),
+    fuzz::fail("the matcher gives std::regex's answer", test::outcome_name(plain.outcome),
                *reference ? "match" : "no match");
   }
 }

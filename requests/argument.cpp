@@ -1,81 +1,27 @@
 #include "requests/argument.h"
 
 #include <charconv>
-#include <utility>
+#include <variant>
 
 #include "text/ascii.h"
 
 namespace orzu {
 namespace {
 
-ArgumentConversions plain_integer_conversions(int32_t value) {
-  return {
-      [value] { return std::optional<int32_t>(value); },
-      [value] { return std::optional<bool>(value != 0); },
-      [value] { return std::optional<std::string>(std::to_string(value)); },
-  };
-}
-
-ArgumentConversions plain_boolean_conversions(bool value) {
-  return {
-      [value] { return std::optional<int32_t>(value ? -1 : 0); },
-      [value] { return std::optional<bool>(value); },
-      [value] { return std::optional<std::string>(value ? "-1" : "0"); },
-  };
-}
-
-// The text is copied into the conversions so that they stay valid however
-// the argument is moved.
-ArgumentConversions plain_text_conversions(const std::string& value) {
-  return {
-      [value] { return parse_integer_text(value); },
-      [value] { return parse_boolean_text(value); },
-      [value] { return std::optional<std::string>(value); },
-  };
-}
-
-template <typename T>
-std::optional<T> convert(const std::function<std::optional<T>()>& conversion) {
-  if (!conversion) return std::nullopt;
-  return conversion();
-}
+// One reading for each alternative of Argument::Value.
+template <typename... Readings>
+struct Reader : Readings... {
+  using Readings::operator()...;
+};
+template <typename... Readings>
+Reader(Readings...) -> Reader<Readings...>;
 
 }  // namespace
 
-Argument Argument::integer(int32_t value) {
-  Argument argument;
-  argument.kind_ = Kind::integer;
-  argument.integer_ = value;
-  argument.conversions_ = plain_integer_conversions(value);
-  return argument;
-}
-
-Argument Argument::boolean(bool value) {
-  Argument argument;
-  argument.kind_ = Kind::boolean;
-  argument.boolean_ = value;
-  argument.conversions_ = plain_boolean_conversions(value);
-  return argument;
-}
-
-Argument Argument::text(std::string value) {
-  Argument argument;
-  argument.kind_ = Kind::text;
-  argument.conversions_ = plain_text_conversions(value);
-  argument.text_ = std::move(value);
-  return argument;
-}
-
-Argument Argument::other(ArgumentConversions conversions) {
-  Argument argument;
-  argument.kind_ = Kind::other;
-  argument.conversions_ = std::move(conversions);
-  return argument;
-}
-
-Argument Argument::with_conversions(ArgumentConversions conversions) && {
-  conversions_ = std::move(conversions);
-  return std::move(*this);
+const std::string& Argument::text_value() const {
+  static const std::string kNoText;
+  const std::string* text = std::get_if<std::string>(&value_);
+  return text != nullptr ? *text : kNoText;
 }
 
 const Argument* argument_at(Arguments arguments, std::size_t position) {
@@ -83,21 +29,44 @@ const Argument* argument_at(Arguments arguments, std::size_t position) {
 }
 
 std::string variant_to_utf8(const Argument* argument, std::string_view default_text) {
-  if (argument == nullptr || argument->is_absent()) return std::string(default_text);
-  if (argument->kind() == Argument::Kind::text) return argument->text_value();
-  return convert(argument->conversions().to_text).value_or(std::string(default_text));
+  const std::string fallback(default_text);
+  if (argument == nullptr) return fallback;
+  return std::visit(Reader{
+                        [&](std::monostate) { return fallback; },
+                        [](int32_t value) { return std::to_string(value); },
+                        [](bool value) { return std::string(value ? "-1" : "0"); },
+                        [](const std::string& value) { return value; },
+                        [&](const ConvertedValue& value) { return value.text.value_or(fallback); },
+                    },
+                    argument->value());
 }
 
 int32_t variant_to_int(const Argument* argument, int32_t default_value) {
-  if (argument == nullptr || argument->is_absent()) return default_value;
-  if (argument->kind() == Argument::Kind::integer) return argument->integer_value();
-  return convert(argument->conversions().to_int).value_or(default_value);
+  if (argument == nullptr) return default_value;
+  return std::visit(
+      Reader{
+          [&](std::monostate) { return default_value; },
+          [](int32_t value) { return value; },
+          [](bool value) { return value ? int32_t{-1} : int32_t{0}; },
+          [&](const std::string& value) {
+            return parse_integer_text(value).value_or(default_value);
+          },
+          [&](const ConvertedValue& value) { return value.integer.value_or(default_value); },
+      },
+      argument->value());
 }
 
 bool variant_to_bool(const Argument* argument) {
-  if (argument == nullptr || argument->is_absent()) return false;
-  if (argument->kind() == Argument::Kind::boolean) return argument->boolean_value();
-  return convert(argument->conversions().to_bool).value_or(false);
+  if (argument == nullptr) return false;
+  return std::visit(
+      Reader{
+          [](std::monostate) { return false; },
+          [](int32_t value) { return value != 0; },
+          [](bool value) { return value; },
+          [](const std::string& value) { return parse_boolean_text(value).value_or(false); },
+          [](const ConvertedValue& value) { return value.boolean.value_or(false); },
+      },
+      argument->value());
 }
 
 std::optional<int32_t> parse_integer_text(std::string_view text) {

@@ -1,69 +1,67 @@
 // Argument: one positional argument of a dispatch member, independent of the
 // automation platform.
 //
-// An argument is absent (the position was not given, or the host passed an
-// empty, null or error value), a 32-bit integer, a boolean, a UTF-8 text, or
-// another value that only knows how to convert itself. Every argument carries
-// conversions to the three kinds, each of which may fail (nullopt). The
-// factories integer(), boolean() and text() give the plain rules below; a
-// platform replaces them with its own (on Windows: VariantChangeType on the
-// original VARIANT) through with_conversions(), and other() takes them as
-// given. A missing conversion (an empty std::function) counts as failing.
+// An argument is one of: absent (the position was not given, or the host
+// passed an empty, null or error value), a 32-bit integer, a boolean, a UTF-8
+// text, or a converted value: a value of the platform's own, given as what
+// the platform makes of it as each of the three kinds (on Windows,
+// VariantChangeType on the VARIANT; nothing where it cannot convert).
 //
-// The plain rules, modelled on VariantChangeType with flags 0:
+// The readers apply the absent rule, take the value of an argument of their
+// own kind unchanged, convert a plain value of another kind by the plain
+// rules below, take a converted value's reading for their kind, and fall
+// back to the default whenever a conversion fails. The plain rules, modelled
+// on VariantChangeType with flags 0:
 //   integer -> boolean: not 0;            integer -> text: decimal.
 //   boolean -> integer: -1 or 0;          boolean -> text: "-1" or "0".
 //   text -> integer: parse_integer_text;  text -> boolean: parse_boolean_text.
-//
-// The readers apply the absent rule, take the value of an argument of their
-// own kind unchanged, convert any other, and fall back to the default
-// whenever the conversion fails. Arguments are plain values; a conversion
-// must be callable while the argument lives, from the thread of the call.
+// Arguments are plain values, safe to copy and to read from any thread.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace orzu {
 
-struct ArgumentConversions {
-  std::function<std::optional<int32_t>()> to_int;
-  std::function<std::optional<bool>()> to_bool;
-  std::function<std::optional<std::string>()> to_text;
+// What a platform made of one of its values as each kind.
+struct ConvertedValue {
+  std::optional<int32_t> integer;
+  std::optional<bool> boolean;
+  std::optional<std::string> text;
 };
 
 class Argument {
  public:
-  enum class Kind { absent, integer, boolean, text, other };
+  using Value = std::variant<std::monostate, int32_t, bool, std::string, ConvertedValue>;
 
   Argument() = default;  // absent
   static Argument absent() { return Argument(); }
-  static Argument integer(int32_t value);
-  static Argument boolean(bool value);
-  static Argument text(std::string value);
-  // Any other value: only its conversions are known.
-  static Argument other(ArgumentConversions conversions);
+  static Argument integer(int32_t value) {
+    return Argument(Value(std::in_place_type<int32_t>, value));
+  }
+  static Argument boolean(bool value) { return Argument(Value(std::in_place_type<bool>, value)); }
+  static Argument text(std::string value) {
+    return Argument(Value(std::in_place_type<std::string>, std::move(value)));
+  }
+  // A value of the platform's own, by its readings ({} reads as nothing).
+  static Argument other(ConvertedValue readings) {
+    return Argument(Value(std::in_place_type<ConvertedValue>, std::move(readings)));
+  }
 
-  // Replaces the conversions of a plain argument (the platform's own rules).
-  Argument with_conversions(ArgumentConversions conversions) &&;
-
-  Kind kind() const { return kind_; }
-  bool is_absent() const { return kind_ == Kind::absent; }
-  int32_t integer_value() const { return integer_; }
-  bool boolean_value() const { return boolean_; }
-  const std::string& text_value() const { return text_; }
-  const ArgumentConversions& conversions() const { return conversions_; }
+  const Value& value() const { return value_; }
+  bool is_absent() const { return std::holds_alternative<std::monostate>(value_); }
+  // The text of a text argument; empty for any other.
+  const std::string& text_value() const;
 
  private:
-  Kind kind_ = Kind::absent;
-  int32_t integer_ = 0;
-  bool boolean_ = false;
-  std::string text_;
-  ArgumentConversions conversions_;
+  explicit Argument(Value value) : value_(std::move(value)) {}
+
+  Value value_;
 };
 
 // Positional arguments in call order: position 0 first.

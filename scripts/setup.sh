@@ -20,9 +20,10 @@ profile="${1:-all}"
 
 linux_packages=(cmake ninja-build g++ make git ca-certificates xz-utils
                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-                pkgconf dpkg-dev file nlohmann-json3-dev python3 clang libclang-rt-14-dev)
+                pkgconf dpkg-dev file nlohmann-json3-dev python3 clang libclang-rt-14-dev
+                lintian python3-venv)
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
-                  binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools)
+                  binutils-mingw-w64-i686 wine wine64 wine32:i386 wixl msitools osslsigncode)
 # The thesaurus dictionary: mythes-ro, hunspell-ro with unmunch, and the
 # analyser and Romanian-Spanish dictionary of apertium-es-ro, listed with
 # lt-print (in lttoolbox-dev; lttoolbox has lt-proc).

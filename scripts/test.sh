@@ -36,5 +36,20 @@ for preset in "${presets[@]}"; do
   echo "=== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# The Wine servers of the two build prefixes outlive their last program by
+# minutes (cmake/wine-run.sh), and are stopped here; every other prefix of
+# the tests stops its own. Ten seconds later no Wine process whose prefix lies
+# in this build tree may be left.
+for prefix in build/win32/wineprefix build/win64/wineprefix; do
+  [ ! -d "$prefix" ] || WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
+done
+sleep 10
+left="$(grep -lsz "^WINEPREFIX=$PWD/build/" /proc/[0-9]*/environ | cut -d/ -f3 | paste -sd, || true)"
+if [ -n "$left" ]; then
+  echo "=== FAIL: Wine processes of this tree's prefixes are still running:"
+  ps -o pid,rss,args -p "$left" || true
+  status=1
+fi
 echo "=== all done in $((SECONDS - started)) s"
 exit "$status"

@@ -23,9 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "text/abbreviation_expander.h"
 
 namespace orzu {
 
@@ -42,9 +43,6 @@ struct FormatSettings {
   // "comma", as apply_output_diacritics reads it) in the same pass.
   std::string_view output_form;
 };
-
-// The expansion of one abbreviation (the text between two '#').
-using AbbreviationExpander = std::function<std::string(std::string_view abbreviation)>;
 
 std::string format_markup(std::string_view body, const FormatSettings& settings,
                           const AbbreviationExpander& expand);

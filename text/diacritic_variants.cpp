@@ -290,8 +290,11 @@ struct OnePassProgress {
   std::size_t pending = 0;
 };
 
-OnePassProgress drop_and_map_blocks(std::string& text, std::string_view dropped,
-                                    const TwoByteLetters& letters) {
+// Without SSE2 (an x86 build for older processors) nothing is done here and
+// the parameters go unused.
+OnePassProgress drop_and_map_blocks([[maybe_unused]] std::string& text,
+                                    [[maybe_unused]] std::string_view dropped,
+                                    [[maybe_unused]] const TwoByteLetters& letters) {
   OnePassProgress progress;
 #if defined(__SSE2__)
   if constexpr (std::endian::native == std::endian::little) {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/definition_formatter.h"
+#include "text/abbreviation_expander.h"
 
 namespace orzu {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "text/edit_distance.h"
-#include "text/regex_matcher.h"
-#include "text/regex_program.h"
-#include "text/regex_search.h"
+#include "text/regex/regex_matcher.h"
+#include "text/regex/regex_program.h"
+#include "text/regex/regex_search.h"
 
 namespace orzu {
 namespace {

@@ -2,11 +2,11 @@
 //   regex(subject, pattern)  1 when the ECMAScript pattern matches anywhere in
 //                            the subject (bytes, case-sensitive), else 0; a
 //                            pattern that is refused or does not compile
-//                            gives 0 (text/regex_program.h says which).
+//                            gives 0 (text/regex/regex_program.h says which).
 //   similar(a, b)            edit_distance(a, b), or 999 for a NULL argument.
 // Neither raises an SQL error for its input, with one exception: `regex`
 // counts the matcher's steps over all the rows of a statement, and when they
-// pass kRegexStepBudget (text/regex_search.h) it abandons the pattern and ends
+// pass kRegexStepBudget (text/regex/regex_search.h) it abandons the pattern and ends
 // the statement with the result code kRegexAbandoned and the message
 // "regex: the pattern needs more work than allowed", so that no caller takes
 // the rows found before for the whole answer. Running out of memory ends the
@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "text/regex_search.h"
+#include "text/regex/regex_search.h"
 
 namespace orzu {
 

@@ -9,8 +9,8 @@
 #include "engine/prefix_range.h"
 #include "engine/search_engine.h"
 #include "engine/tests/engine_fixture.h"
-#include "text/regex_matcher.h"
-#include "text/regex_program.h"
+#include "text/regex/regex_matcher.h"
+#include "text/regex/regex_program.h"
 #include "text/sql_functions.h"
 
 namespace orzu {

@@ -31,8 +31,18 @@ std::vector<std::string> words_of(const SearchOptionField& field) {
   return {field.accepted_words.begin(), field.accepted_words.end()};
 }
 
-std::string default_word(const SearchOptionField& field) {
-  return SearchOptions{}.*std::get<std::string SearchOptions::*>(field.member);
+// A word or number field's value in a fresh options record: the default the
+// help names.
+std::string default_value(const SearchOptionField& field) {
+  const SearchOptions defaults;
+  if (field.is_integer()) {
+    return std::to_string(defaults.*std::get<int32_t SearchOptions::*>(field.member));
+  }
+  return defaults.*std::get<std::string SearchOptions::*>(field.member);
+}
+
+std::string with_default(const std::string& description, const SearchOptionField& field) {
+  return description + " (default " + default_value(field) + ")";
 }
 
 std::string join(const std::vector<std::string>& words, std::string_view separator) {
@@ -161,7 +171,10 @@ opened (its message is still printed); 3 internal error; 2 a usage error.
 
 const std::string kMainFooter = R"(
 The dictionary file is the one named by --db, or else by the environment
-variable VELMORAORZU_DB_PATH, or else "orzu" beside libvelmoraorzu.so.
+variable VELMORAORZU_DB_PATH, or else the file "orzu" beside the real file
+of libvelmoraorzu.so (in a build tree, its demo dictionary), or else the
+installed one, share/velmoraorzu/orzu in the library's prefix: for
+/usr/bin/orzu of the Debian package, /usr/share/velmoraorzu/orzu.
 Run 'orzu search --help' or 'orzu dictionaries --help' for the options,
 'man orzu' for the whole manual.
 )";
@@ -190,14 +203,17 @@ CLI::Option* add_word_option(CLI::App& command, const std::string& name,
   const std::vector<std::string> words = words_of(field);
   return command
       .add_option(name, value,
-                  description + " (" + join(words, ", ") + "; default " + default_word(field) + ")")
+                  description + " (" + join(words, ", ") + "; default " + default_value(field) + ")")
       ->type_name("WORD")
       ->check(accepted_words(words));
 }
 
 CLI::Option* add_number_option(CLI::App& command, const std::string& name,
-                               std::optional<int32_t>& value, const std::string& description) {
-  return command.add_option(name, value, description)->type_name("N")->check(whole_number_check());
+                               std::optional<int32_t>& value, const SearchOptionField& field,
+                               const std::string& description) {
+  return command.add_option(name, value, with_default(description, field))
+      ->type_name("N")
+      ->check(whole_number_check());
 }
 
 void add_common_options(CLI::App& command, std::optional<std::string>& database_path, bool& json) {
@@ -212,7 +228,8 @@ void add_search_options(CLI::App& search, SearchValues& values,
                         std::optional<std::string>& database_path, bool& raw, bool& json) {
   const auto number = [&](const std::string& name, std::string_view field,
                           const std::string& description) {
-    add_number_option(search, name, values.numbers[option_field(field).name], description);
+    const SearchOptionField& described = option_field(field);
+    add_number_option(search, name, values.numbers[described.name], described, description);
   };
   const auto word = [&](const std::string& name, std::string_view field,
                         const std::string& description) {
@@ -235,8 +252,9 @@ void add_search_options(CLI::App& search, SearchValues& values,
       ->allow_extra_args(false);
   search
       .add_option("--source", values.source,
-                  "Only the definitions of the dictionary with this number or short name (see "
-                  "'orzu dictionaries'; default 0, all)")
+                  with_default("Only the definitions of the dictionary with this number or short "
+                               "name (see 'orzu dictionaries'), 0 for all",
+                               option_field("source_id")))
       ->type_name("N|NAME")
       ->check(source_check());
   word("--order", "result_order", "Order: exact headwords first, or by dictionary");
@@ -246,7 +264,7 @@ void add_search_options(CLI::App& search, SearchValues& values,
   flag("--definitions", "search_definitions",
        "Search the text inside the definitions instead of the headwords");
   number("--missing-words", "missing_words",
-         "With --definitions: how many words a definition may lack (default 0)");
+         "With --definitions: how many words a definition may lack");
   word("--alphabet", "alphabet",
        "Letters with diacritics in the output: all, Romanian only, or none");
   search
@@ -258,11 +276,11 @@ void add_search_options(CLI::App& search, SearchValues& values,
       ->allow_extra_args(false)  // one value per --truncate: a following "--" or TEXT stays
       ->check(accepted_words(truncate_kinds));
   number("--truncate-length", "truncate_length",
-         "Length of a shortened definition, in characters (default 140)");
+         "Length of a shortened definition, in characters");
   word("--diacritics", "diacritic_form", "Romanian s and t written with cedilla or comma below");
   word("--source-label", "source_label", "How the dictionary of each definition is named");
   word("--abbreviations", "abbreviations", "Abbreviations kept as written, expanded, or removed");
-  number("--max", "max_results", "At most N definitions (default 0, no limit)");
+  number("--max", "max_results", "At most N definitions, 0 for no limit");
   search.add_flag("--raw", raw, "Hand TEXT to the engine whole, without the input filter");
   search.add_option("TEXT", values.text, "The word or text to look up")->type_name("");
 }

@@ -485,6 +485,53 @@ TEST(CInterface, CallStatuses) {
   EXPECT_STREQ(exception.description, "Eroare interna in Velmora.ORZU.");
 }
 
+// velmoraorzu_call and velmoraorzu_invoke (and the raw entries, whose
+// member is always found) check the object, then the member, then the
+// arguments: every combination of bad ones gives the same status through
+// each, the first bad one in that order.
+TEST(CInterface, CallAndInvokeCheckObjectMemberAndArgumentsInOneOrder) {
+  FixtureDatabase fixture;
+  front_testing::fill_small_dictionary(fixture);
+  const Object good_object(fixture.path_utf8().c_str());
+  const velmoraorzu_argument word[] = {text("casă")};
+  for (const bool object_given : {true, false}) {
+    for (const bool member_known : {true, false}) {
+      for (const bool arguments_given : {true, false}) {
+        SCOPED_TRACE(std::string(object_given ? "object" : "no object") +
+                     (member_known ? ", member 0" : ", member 2") +
+                     (arguments_given ? ", arguments" : ", NULL arguments with a count"));
+        velmoraorzu_object* const object = object_given ? good_object.get() : nullptr;
+        const int32_t dispid = member_known ? 0 : 2;
+        const velmoraorzu_argument* const arguments = arguments_given ? word : nullptr;
+        const velmoraorzu_status expected = !object_given      ? VELMORAORZU_E_POINTER
+                                            : !member_known    ? VELMORAORZU_DISP_E_MEMBERNOTFOUND
+                                            : !arguments_given ? VELMORAORZU_E_INVALIDARG
+                                                               : VELMORAORZU_S_OK;
+        velmoraorzu_answer* answer = nullptr;
+        EXPECT_EQ(velmoraorzu_call(object, dispid, arguments, 1, &answer, nullptr), expected);
+        velmoraorzu_answer_free(answer);
+        char* text_answer = nullptr;
+        EXPECT_EQ(velmoraorzu_invoke(object, dispid, VELMORAORZU_DISPATCH_METHOD, arguments, 1,
+                                     &text_answer, nullptr, nullptr),
+                  expected);
+        velmoraorzu_free_text(text_answer);
+        // A missing answer pointer is the caller's mistake for velmoraorzu_call
+        // only, checked with the object.
+        EXPECT_EQ(velmoraorzu_call(object, dispid, arguments, 1, nullptr, nullptr),
+                  VELMORAORZU_E_POINTER);
+        if (!member_known) continue;
+        answer = nullptr;
+        EXPECT_EQ(velmoraorzu_call_search_raw(object, arguments, 1, &answer, nullptr), expected);
+        velmoraorzu_answer_free(answer);
+        text_answer = nullptr;
+        EXPECT_EQ(velmoraorzu_search_raw(object, arguments, 1, &text_answer, nullptr, nullptr),
+                  expected);
+        velmoraorzu_free_text(text_answer);
+      }
+    }
+  }
+}
+
 TEST(CInterface, RawCallSkipsTheInputFilter) {
   FixtureDatabase fixture;
   front_testing::fill_small_dictionary(fixture);
@@ -528,6 +575,18 @@ TEST(CInterface, AnObjectOnANamedFileReadsNoEnvironment) {
 
 TEST(CInterface, VersionIsTheProjectsVersion) {
   EXPECT_STREQ(velmoraorzu_version(), ORZU_PROJECT_VERSION);
+}
+
+// The header's macros, written by the build, name the same version.
+TEST(CInterface, HeaderVersionMacrosAreTheProjectsVersion) {
+  EXPECT_STREQ(VELMORAORZU_VERSION, ORZU_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(VELMORAORZU_VERSION_MAJOR) + "." +
+                std::to_string(VELMORAORZU_VERSION_MINOR) + "." +
+                std::to_string(VELMORAORZU_VERSION_PATCH),
+            ORZU_PROJECT_VERSION);
+  EXPECT_EQ(VELMORAORZU_VERSION_NUMBER / 1000000, VELMORAORZU_VERSION_MAJOR);
+  EXPECT_EQ(VELMORAORZU_VERSION_NUMBER / 1000 % 1000, VELMORAORZU_VERSION_MINOR);
+  EXPECT_EQ(VELMORAORZU_VERSION_NUMBER % 1000, VELMORAORZU_VERSION_PATCH);
 }
 
 // The table a host reads is the one the members use, for both members.
@@ -604,8 +663,8 @@ TEST(CInterface, ManyThreadsShareOneFreshObject) {
           }
           velmoraorzu_answer* answer = nullptr;
           size_t length = 0;
-          if (velmoraorzu_call(object.get(), list ? 1 : 0, &word, list ? 0 : 1, &answer,
-                               nullptr) != VELMORAORZU_S_OK ||
+          if (velmoraorzu_call(object.get(), list ? 1 : 0, &word, list ? 0 : 1, &answer, nullptr) !=
+                  VELMORAORZU_S_OK ||
               std::string(velmoraorzu_answer_text(answer, &length)) != expected ||
               velmoraorzu_answer_outcome(answer) != VELMORAORZU_OUTCOME_FOUND) {
             ++wrong[t];

@@ -59,19 +59,15 @@ TEST(ArgumentReaders, EachKindIsReadOrConvertedOrDefaulted) {
 }
 
 TEST(ArgumentReaders, PlatformConversionsReplaceThePlainRules) {
-  // A platform may convert differently from the plain rules; the value of an
-  // argument of the reader's own kind is still taken unchanged.
-  const Argument number = Argument::integer(5).with_conversions({
-      [] { return std::optional<int32_t>(99); },
-      [] { return std::optional<bool>(); },
-      [] { return std::optional<std::string>("cinci"); },
-  });
+  // A platform may convert differently from the plain rules (an integer 5
+  // that it reads as no boolean and as the text "cinci"); the value of the
+  // platform's own kind is still taken unchanged.
+  const Argument number = Argument::other({5, std::nullopt, "cinci"});
   EXPECT_EQ(variant_to_int(&number, 0), 5);
   EXPECT_FALSE(variant_to_bool(&number));
   EXPECT_EQ(variant_to_utf8(&number, ""), "cinci");
 
-  const Argument other =
-      Argument::other({nullptr, [] { return std::optional<bool>(true); }, nullptr});
+  const Argument other = Argument::other({std::nullopt, true, std::nullopt});
   EXPECT_EQ(variant_to_int(&other, 140), 140);
   EXPECT_TRUE(variant_to_bool(&other));
   EXPECT_EQ(variant_to_utf8(&other, "all"), "all");

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "database/statement.h"
-#include "text/regex_matcher.h"
-#include "text/regex_program.h"
+#include "text/regex/regex_matcher.h"
+#include "text/regex/regex_program.h"
 
 namespace orzu {
 namespace {

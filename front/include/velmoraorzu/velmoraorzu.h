@@ -75,6 +75,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <velmoraorzu/velmoraorzu_version.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -166,7 +168,9 @@ typedef struct velmoraorzu_exception_info {
 /* ---- The library ------------------------------------------------------- */
 
 /* The library's version, "MAJOR.MINOR.PATCH" (the SONAME carries MAJOR). A
- * static string: never NULL, never freed. */
+ * static string: never NULL, never freed. The version of this header is
+ * VELMORAORZU_VERSION and VELMORAORZU_VERSION_NUMBER (velmoraorzu_version.h);
+ * the library's is the same or a later one of the same major version. */
 const char* velmoraorzu_version(void);
 
 /* ---- Objects ------------------------------------------------------------ */

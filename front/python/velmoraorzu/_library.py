@@ -4,8 +4,10 @@ The library is looked for, in order:
 
 1. the file named by the environment variable ``VELMORAORZU_LIBRARY``;
 2. the file named by ``LIBRARY`` in the module ``velmoraorzu._location``, which
-   an installation writes beside this file when it puts the library where the
-   dynamic loader does not look;
+   an installation writes beside this file: ``cmake --install`` names the
+   installed library, the folder that ``pip install`` takes names the copy of
+   the library inside the package. A relative path is relative to this
+   folder, so an installed tree can be moved or staged;
 3. ``libvelmoraorzu.so.1`` through the dynamic loader (``LD_LIBRARY_PATH``, the
    loader's cache, the system's library folders): the name an installed
    library of this ABI answers to.
@@ -111,7 +113,8 @@ def _candidates():
     except ImportError:
         _location = None
     if _location is not None and getattr(_location, "LIBRARY", None):
-        return [_location.LIBRARY]
+        here = os.path.dirname(os.path.abspath(__file__))
+        return [os.path.normpath(os.path.join(here, _location.LIBRARY))]
     return [SONAME]
 
 

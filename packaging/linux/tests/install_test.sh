@@ -5,7 +5,7 @@
 #
 # The settings of the build under test come from the environment (see
 # packaging/linux/tests/CMakeLists.txt): ORZU_VERSION, ORZU_PREFIX,
-# ORZU_LIBDIR, ORZU_BINDIR, ORZU_INCLUDEDIR, ORZU_DATADIR, ORZU_MANDIR,
+# ORZU_LIBDIR, ORZU_BINDIR, ORZU_INCLUDEDIR, ORZU_DATADIR, ORZU_MANDIR, ORZU_PYTHON_DIR,
 # ORZU_MAN_PAGE, ORZU_REFERENCE_ORZU (the build tree's `orzu`), ORZU_CC,
 # CMAKE_COMMAND, CMAKE_GENERATOR, ORZU_TESTS_DIR.
 #
@@ -19,7 +19,8 @@
 #    then the installed one; with none, the answer names the file beside the
 #    library. The installed orzu-build writes the other dictionary.
 # 5. The same build installed with --prefix elsewhere: its velmoraorzu.pc
-#    names that prefix and its `orzu` answers.
+#    names that prefix, its `orzu` answers, and so does a pkg-config program
+#    linked with an rpath to the .pc's libdir.
 # 6. One version in the SONAME, the .pc, the package's version file,
 #    velmoraorzu_version() and `orzu --version`.
 set -euo pipefail
@@ -63,6 +64,7 @@ expected_files=(
   "$ORZU_BINDIR/orzu"
   "$ORZU_BINDIR/orzu-build"
   "$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu.h"
+  "$ORZU_INCLUDEDIR/velmoraorzu/velmoraorzu_version.h"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfig.cmake"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuConfigVersion.cmake"
   "$ORZU_LIBDIR/cmake/VelmoraOrzu/VelmoraOrzuTargets-relwithdebinfo.cmake"
@@ -72,8 +74,17 @@ expected_files=(
   "$ORZU_LIBDIR/libvelmoraorzu.so.$ORZU_VERSION"
   "$ORZU_LIBDIR/pkgconfig/velmoraorzu.pc"
   "$ORZU_DATADIR/velmoraorzu/orzu"
+  "$ORZU_DATADIR/doc/velmoraorzu/changelog.gz"
+  "$ORZU_DATADIR/doc/velmoraorzu/copyright"
+  "$ORZU_DATADIR/lintian/overrides/velmoraorzu"
+  "$ORZU_DATADIR/doc/python3-velmoraorzu/changelog.gz"
+  "$ORZU_DATADIR/doc/python3-velmoraorzu/copyright"
+  "$ORZU_MANDIR/man1/orzu.1.gz"
+  "$ORZU_MANDIR/man1/orzu-build.1.gz"
+  "$ORZU_PYTHON_DIR/velmoraorzu/__init__.py"
+  "$ORZU_PYTHON_DIR/velmoraorzu/_library.py"
+  "$ORZU_PYTHON_DIR/velmoraorzu/_location.py"
 )
-expected_files+=("$ORZU_MANDIR/man1/orzu.1")
 check_equal "installed files" "$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)" \
   "$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 [ -f "$library" ] && [ ! -L "$library" ] || fail "$library is not a file"
@@ -154,6 +165,15 @@ relocated="$work/relocated"
 check_equal "velmoraorzu.pc prefix" "prefix=$relocated" \
   "$(grep '^prefix=' "$relocated/$ORZU_LIBDIR/pkgconfig/velmoraorzu.pc")"
 check_equal "relocated orzu search casă" "$reference" "$("$relocated/$ORZU_BINDIR/orzu" search casă)"
+# A pkg-config program of a prefix the loader does not search starts when it
+# is linked with an rpath to the .pc's libdir (the README's recipe; the other
+# is LD_LIBRARY_PATH).
+export PKG_CONFIG_PATH="$relocated/$ORZU_LIBDIR/pkgconfig"
+# shellcheck disable=SC2046  # the flags are words
+"$ORZU_CC" -std=c99 "$ORZU_TESTS_DIR/consumer/consumer.c" $(pkg-config --cflags --libs velmoraorzu) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir velmoraorzu)" -o "$work/consumer-rpath"
+unset PKG_CONFIG_PATH
+check_equal "rpath program search casă" "$reference" "$("$work/consumer-rpath" casă)"
 
 # --- 6. one version ---------------------------------------------------------------
 check_equal "velmoraorzu.pc of the staged install" \

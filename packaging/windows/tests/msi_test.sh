@@ -7,6 +7,7 @@
 #       --linux-orzu ORZU --msi PACKAGE --newer-msi PACKAGE
 #       --version V --newer-version V --upgrade-code {CODE} --msiinfo MSIINFO
 #       --dll64 DLL --dll32 DLL --demo DICTIONARY --own-dictionary DICTIONARY
+#       --icon ICON --contact TEXT --help-link URL --about-link URL
 #       --reference FILE --work DIR SCENARIO
 #
 # SCENARIO is one of
@@ -31,6 +32,14 @@
 #                           a plain string) stops a repair with the package's
 #                           message; msiexec /x leaves no key and no variable,
 #                           and the file itself alone
+#   install_folder          msiexec /i INSTALLFOLDER=... INSTALLFOLDER32=...
+#                           (folders with spaces, outside Program Files): the
+#                           files and both views' InprocServer32 are there;
+#                           the Add/Remove Programs entry's fields (name,
+#                           version, publisher, contact, links, location) and
+#                           its icon; the newer package, given no folder,
+#                           keeps both; msiexec /x leaves no file, no key, no
+#                           entry and no record of the folders
 # HOST_HELPER (automation_host_helper) starts the 64-bit programs of
 # system32; PACKAGE_PROBE prints registry trees and installed products.
 # The prefix is WORK/prefix; it is removed when the scenario succeeds.
@@ -58,6 +67,10 @@ while [ $# -gt 1 ]; do
     --demo) demo=$2 ;;
     --own-dictionary) own_dictionary=$2 ;;
     --reference) reference=$2 ;;
+    --icon) icon=$2 ;;
+    --contact) contact=$2 ;;
+    --help-link) help_link=$2 ;;
+    --about-link) about_link=$2 ;;
     --work) work=$2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -313,6 +326,59 @@ case "$scenario" in
     [ "$msiexec_status" -eq 0 ] || fail "msiexec /x exited with $msiexec_status"
     check_nothing_left
     [ -f "$own_dictionary" ] || fail "uninstall removed the administrator's own dictionary"
+    ;;
+
+  install_folder)
+    chosen64='C:\Apps\Velmora ORZU 64'
+    chosen32='C:\Apps\Velmora ORZU 32'
+    install_or_stop "$(windows_path "$msi")" "INSTALLFOLDER=$chosen64" "INSTALLFOLDER32=$chosen32"
+    check_in_chosen_folders() {  # when
+      for pair in "$dll64=$chosen64\VelmoraOrzuCom.dll" "$dll32=$chosen32\VelmoraOrzuCom.dll" \
+        "$demo=$chosen64\Dictionary\orzu"; do
+        cmp -s "${pair%%=*}" "$(unix_path "${pair#*=}")" || fail "$1: ${pair#*=} is not ${pair%%=*}"
+      done
+      check_equal "$1: nothing in the default folders" "" "$(installed_files)"
+      for server in "CLSID=$chosen64" "Wow6432Node\\CLSID=$chosen32"; do
+        check_equal "$1: InprocServer32 of ${server%%=*}" \
+          "$(string_value_line '(default)' "${server#*=}\VelmoraOrzuCom.dll")" \
+          "$("$wine_run" "$prefix" "$probe" registry \
+               "HKLM\\Software\\Classes\\${server%%=*}\\$class_id\\InprocServer32" |
+             tr -d '\r' | grep '^    (default) ' || true)"
+      done
+      check_equal "$1: the environment variable" "$(expected_variable "$chosen64\Dictionary\orzu")" \
+        "$(dictionary_variable)"
+    }
+    check_in_chosen_folders "install"
+
+    # The Add/Remove Programs entry, under the product code of the version.
+    product_code=$("$msiinfo" export "$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+    uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+    entry=$("$wine_run" "$prefix" "$probe" registry "$uninstall_key" | tr -d '\r')
+    for field in "DisplayName=Velmora ORZU" "DisplayVersion=$version" "Publisher=Velmora" \
+      "Contact=$contact" "HelpLink=$help_link" "URLInfoAbout=$about_link" \
+      "InstallLocation=$chosen64\\"; do
+      case "$entry" in
+        *"$(string_value_line "${field%%=*}" "${field#*=}")"*) ;;
+        *) fail "the uninstall entry has no ${field%%=*} \"${field#*=}\": $entry" ;;
+      esac
+    done
+    # Windows Installer keeps the product's icon for the entry.
+    cmp -s "$icon" "$prefix/drive_c/windows/Installer/$product_code/VelmoraOrzu.ico" ||
+      fail "the installed product has not the package's icon"
+
+    install_or_stop "$(windows_path "$newer_msi")"
+    check_equal "the one product after the upgrade" "$newer_version" "$(product_versions)"
+    check_in_chosen_folders "upgrade without the folders"
+
+    msiexec /x "$(windows_path "$newer_msi")"
+    [ "$msiexec_status" -eq 0 ] || fail "msiexec /x exited with $msiexec_status"
+    check_nothing_left
+    check_equal "uninstall left files in the chosen folders" "" \
+      "$(find "$(unix_path "$chosen64")" "$(unix_path "$chosen32")" 2>/dev/null || true)"
+    newer_code=$("$msiinfo" export "$newer_msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+    check_equal "uninstall left the uninstall entry or the recorded folders" "" \
+      "$("$wine_run" "$prefix" "$probe" registry "${uninstall_key%\\*}\\$newer_code" \
+           "$uninstall_key" 'HKLM\Software\Velmora' | tr -d '\r')"
     ;;
 
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;

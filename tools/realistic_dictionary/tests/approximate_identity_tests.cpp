@@ -8,10 +8,11 @@
 // diacritics, as it is and misspelled by one deletion, insertion or
 // replacement, and random short strings of Romanian and foreign letters.
 // The demo dictionary is compared the same way, built with and without the
-// table. The queries run on all cores, the requests on one object per dictionary
+// table. The queries run on every CPU the process may use, the requests on one object per dictionary
 // shared by every thread. Skipped when the hunspell word list or unmunch is
 // not installed.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -161,11 +162,23 @@ int count_scans(unsigned, void* counter, void*, void* sql) {
   return 0;
 }
 
-// Calls work(thread, i) for every i below n, spread over the machine's
-// cores; work(thread, ...) always runs on the same thread.
+// One thread per CPU the process is allowed (its affinity mask, which a CI
+// runner or taskset narrows below the machine's cores), and at least two so
+// that the sharing is exercised.
+std::size_t thread_count() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cpus = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                       ? CPU_COUNT(&allowed)
+                       : static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<std::size_t>(std::max(2, cpus));
+}
+
+// Calls work(thread, i) for every i below n, spread over thread_count()
+// threads; work(thread, ...) always runs on the same thread.
 template <typename Work>
 void in_parallel(std::size_t n, const Work& work) {
-  const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t threads = thread_count();
   std::vector<std::thread> running;
   for (std::size_t t = 0; t < threads; ++t) {
     running.emplace_back([&, t] {
@@ -206,7 +219,7 @@ Comparison compare_with_the_scan(sqlite3* connection, const std::string& query) 
 TEST_F(NeighbourTableIdentity, ShortQueriesFindWhatTheScanFindsInItsOrder) {
   const std::vector<std::string>& queries = dictionaries_->short_queries;
   std::vector<Comparison> results(queries.size());
-  std::vector<sqlite3*> connections(std::max(2u, std::thread::hardware_concurrency()), nullptr);
+  std::vector<sqlite3*> connections(thread_count(), nullptr);
   for (sqlite3*& connection : connections) {
     ASSERT_EQ(open_dictionary_connection(utf8_of(dictionaries_->with_table), &connection),
               SQLITE_OK);

@@ -1,4 +1,4 @@
-#include "text/regex_search.h"
+#include "text/regex/regex_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,344 +1,22 @@
-#include "text/regex_program.h"
+#include "text/regex/regex_compiler.h"
 
 #include <algorithm>
 #include <cassert>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "text/regex/regex_classes.h"
+#include "text/regex/regex_scanner.h"
 
 namespace orzu {
 namespace {
 
 using Op = RegexProgram::Op;
 using Node = RegexProgram::Node;
+using Token = RegexToken;
 constexpr uint32_t kNoNode = RegexProgram::kNoNode;
-
-// Thrown inside compile() only, and caught there.
-struct Refused {
-  RegexRefusal reason;
-};
-
-[[noreturn]] void refuse(RegexRefusal reason) { throw Refused{reason}; }
-[[noreturn]] void invalid() { refuse(RegexRefusal::kInvalid); }
-
-bool is_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-int hex_value(unsigned char byte) {
-  if (is_digit(byte)) return byte - '0';
-  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-  return -1;
-}
-
-unsigned char ascii_lower(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + 32) : byte;
-}
-
-template <typename Predicate>
-ByteSet bytes_where(Predicate predicate) {
-  ByteSet set;
-  for (int byte = 0; byte < 256; ++byte) {
-    if (predicate(byte)) set.insert(static_cast<unsigned char>(byte));
-  }
-  return set;
-}
-
-bool is_alpha(int b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool is_alnum(int b) { return is_alpha(b) || (b >= '0' && b <= '9'); }
-bool is_space(int b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
-bool is_graph(int b) { return b >= 33 && b <= 126; }
-
-// The classes of the "C" locale by the names std::regex knows, lower case.
-std::optional<ByteSet> named_class(std::string_view name) {
-  if (name == "d" || name == "digit")
-    return bytes_where([](int b) { return b >= '0' && b <= '9'; });
-  if (name == "w") return bytes_where([](int b) { return is_alnum(b) || b == '_'; });
-  if (name == "s" || name == "space") return bytes_where(is_space);
-  if (name == "alnum") return bytes_where(is_alnum);
-  if (name == "alpha") return bytes_where(is_alpha);
-  if (name == "blank") return bytes_where([](int b) { return b == ' ' || b == '\t'; });
-  if (name == "cntrl") return bytes_where([](int b) { return b < 32 || b == 127; });
-  if (name == "graph") return bytes_where(is_graph);
-  if (name == "lower") return bytes_where([](int b) { return b >= 'a' && b <= 'z'; });
-  if (name == "print") return bytes_where([](int b) { return b >= 32 && b <= 126; });
-  if (name == "punct") return bytes_where([](int b) { return is_graph(b) && !is_alnum(b); });
-  if (name == "upper") return bytes_where([](int b) { return b >= 'A' && b <= 'Z'; });
-  if (name == "xdigit")
-    return bytes_where([](int b) { return hex_value(static_cast<unsigned char>(b)) >= 0; });
-  return std::nullopt;
-}
-
-// \d \w \s, and their complements \D \W \S.
-ByteSet escape_class(unsigned char letter) {
-  const char name[2] = {static_cast<char>(ascii_lower(letter)), '\0'};
-  const ByteSet set = *named_class(name);
-  return (letter >= 'A' && letter <= 'Z') ? set.complement() : set;
-}
-
-enum class Token : uint8_t {
-  kEnd,
-  kChar,                 // byte()
-  kAnyByte,              // .
-  kBackReference,        // number()
-  kGroupBegin,           // (
-  kNonCapturingBegin,    // (?:
-  kLookaheadBegin,       // (?= or (?! (negated())
-  kGroupEnd,             // )
-  kBracketBegin,         // [
-  kNegatedBracketBegin,  // [^
-  kBracketEnd,           // ] inside a class
-  kBracketDash,          // - inside a class
-  kClassEscape,          // \d \D \s \S \w \W (byte() is the letter)
-  kClassName,            // [:name:] (name())
-  kCollatingElement,     // [.x.]
-  kEquivalenceClass,     // [=x=]
-  kStar,
-  kPlus,
-  kQuestion,
-  kAlternation,
-  kLineBegin,
-  kLineEnd,
-  kWordBoundary,   // \b, or \B (negated())
-  kIntervalBegin,  // {
-  kIntervalEnd,    // } after a count
-  kComma,          // , between counts
-  kCount,          // number()
-};
-
-// Cuts a pattern into the tokens of libstdc++'s ECMAScript scanner, with its
-// three states: ordinary text, inside a class `[...]`, inside a count `{...}`.
-// At the end of the pattern every state gives kEnd; the parser decides
-// whether that end comes too early.
-class Scanner {
- public:
-  explicit Scanner(std::string_view pattern) : pattern_(pattern) {}
-
-  void advance() {
-    if (at_ == pattern_.size()) {
-      token_ = Token::kEnd;
-      return;
-    }
-    switch (state_) {
-      case State::kNormal:
-        scan_normal();
-        break;
-      case State::kBracket:
-        scan_bracket();
-        break;
-      case State::kBrace:
-        scan_brace();
-        break;
-    }
-  }
-
-  Token token() const { return token_; }
-  unsigned char byte() const { return byte_; }
-  uint32_t number() const { return number_; }
-  bool negated() const { return negated_; }
-  std::string_view name() const { return name_; }
-
- private:
-  enum class State { kNormal, kBracket, kBrace };
-
-  unsigned char next_byte() { return static_cast<unsigned char>(pattern_[at_++]); }
-  bool at_end() const { return at_ == pattern_.size(); }
-
-  void set(Token token, unsigned char byte = 0) {
-    token_ = token;
-    byte_ = byte;
-  }
-
-  void scan_normal() {
-    const unsigned char c = next_byte();
-    switch (c) {
-      case '\\':
-        if (at_end()) invalid();
-        scan_escape();
-        return;
-      case '(':
-        if (!at_end() && pattern_[at_] == '?') {
-          ++at_;
-          if (at_end()) invalid();
-          const unsigned char kind = next_byte();
-          if (kind == ':') {
-            set(Token::kNonCapturingBegin);
-          } else if (kind == '=' || kind == '!') {
-            set(Token::kLookaheadBegin);
-            negated_ = kind == '!';
-          } else {
-            invalid();
-          }
-        } else {
-          set(Token::kGroupBegin);
-        }
-        return;
-      case ')':
-        return set(Token::kGroupEnd);
-      case '[':
-        state_ = State::kBracket;
-        if (!at_end() && pattern_[at_] == '^') {
-          ++at_;
-          return set(Token::kNegatedBracketBegin);
-        }
-        return set(Token::kBracketBegin);
-      case '{':
-        state_ = State::kBrace;
-        return set(Token::kIntervalBegin);
-      case '^':
-        return set(Token::kLineBegin);
-      case '$':
-        return set(Token::kLineEnd);
-      case '.':
-        return set(Token::kAnyByte);
-      case '*':
-        return set(Token::kStar);
-      case '+':
-        return set(Token::kPlus);
-      case '?':
-        return set(Token::kQuestion);
-      case '|':
-        return set(Token::kAlternation);
-      default:  // ']' and '}' included
-        return set(Token::kChar, c);
-    }
-  }
-
-  void scan_bracket() {
-    const unsigned char c = next_byte();
-    switch (c) {
-      case '-':
-        return set(Token::kBracketDash);
-      case '[':
-        if (at_end()) invalid();
-        switch (pattern_[at_]) {
-          case '.':
-            ++at_;
-            scan_bracket_name('.');
-            return set(Token::kCollatingElement);
-          case ':':
-            ++at_;
-            scan_bracket_name(':');
-            return set(Token::kClassName);
-          case '=':
-            ++at_;
-            scan_bracket_name('=');
-            return set(Token::kEquivalenceClass);
-          default:
-            return set(Token::kChar, c);
-        }
-      case ']':
-        state_ = State::kNormal;
-        return set(Token::kBracketEnd);
-      case '\\':
-        if (at_end()) invalid();
-        scan_escape();
-        return;
-      default:
-        return set(Token::kChar, c);
-    }
-  }
-
-  // The name of "[:name:]" (and of "[.x.]", "[=x=]") up to its delimiter,
-  // which must be followed by ']'.
-  void scan_bracket_name(char delimiter) {
-    const std::size_t begin = at_;
-    while (!at_end() && pattern_[at_] != delimiter) ++at_;
-    if (at_end()) invalid();
-    name_ = pattern_.substr(begin, at_ - begin);
-    ++at_;
-    if (at_end() || next_byte() != ']') invalid();
-  }
-
-  void scan_brace() {
-    const unsigned char c = next_byte();
-    if (is_digit(c)) {
-      number_ = read_number(c);
-      return set(Token::kCount);
-    }
-    if (c == ',') return set(Token::kComma);
-    if (c == '}') {
-      state_ = State::kNormal;
-      return set(Token::kIntervalEnd);
-    }
-    invalid();
-  }
-
-  // A decimal number starting with `first` and every digit after it. However
-  // many digits it has, only whether it exceeds kMaxRegexNumber matters.
-  uint32_t read_number(unsigned char first) {
-    uint32_t value = first - '0';
-    while (!at_end() && is_digit(static_cast<unsigned char>(pattern_[at_]))) {
-      value = std::min<uint32_t>(value * 10 + (next_byte() - '0'), kMaxRegexNumber + 1);
-    }
-    if (value > kMaxRegexNumber) refuse(RegexRefusal::kNumberTooLarge);
-    return value;
-  }
-
-  // After a backslash, in ordinary text or in a class.
-  void scan_escape() {
-    const unsigned char c = next_byte();
-    switch (c) {
-      case '0':
-        return set(Token::kChar, '\0');
-      case 'f':
-        return set(Token::kChar, '\f');
-      case 'n':
-        return set(Token::kChar, '\n');
-      case 'r':
-        return set(Token::kChar, '\r');
-      case 't':
-        return set(Token::kChar, '\t');
-      case 'v':
-        return set(Token::kChar, '\v');
-      case 'b':
-        if (state_ == State::kBracket) return set(Token::kChar, '\b');
-        negated_ = false;
-        return set(Token::kWordBoundary);
-      case 'B':
-        negated_ = true;
-        return set(Token::kWordBoundary);
-      case 'd':
-      case 'D':
-      case 's':
-      case 'S':
-      case 'w':
-      case 'W':
-        return set(Token::kClassEscape, c);
-      case 'c':
-        // libstdc++ reads "\cX" as the character X itself.
-        if (at_end()) invalid();
-        return set(Token::kChar, next_byte());
-      case 'x':
-      case 'u': {
-        const int digits = c == 'x' ? 2 : 4;
-        unsigned value = 0;
-        for (int i = 0; i < digits; ++i) {
-          if (at_end() || hex_value(static_cast<unsigned char>(pattern_[at_])) < 0) invalid();
-          value = value * 16 + static_cast<unsigned>(hex_value(next_byte()));
-        }
-        // A char pattern keeps the low byte of "\uHHHH".
-        return set(Token::kChar, static_cast<unsigned char>(value & 0xFF));
-      }
-      default:
-        if (is_digit(c)) {
-          number_ = read_number(c);
-          return set(Token::kBackReference);
-        }
-        return set(Token::kChar, c);
-    }
-  }
-
-  std::string_view pattern_;
-  std::size_t at_ = 0;
-  State state_ = State::kNormal;
-  Token token_ = Token::kEnd;
-  unsigned char byte_ = 0;
-  uint32_t number_ = 0;
-  bool negated_ = false;
-  std::string_view name_;
-};
 
 bool has_alt(Op op) {
   return op == Op::kAlternative || op == Op::kRepeat || op == Op::kByteLoop || op == Op::kLookahead;
@@ -346,9 +24,6 @@ bool has_alt(Op op) {
 
 }  // namespace
 
-// Builds the automaton the way libstdc++'s compiler does, fragment by
-// fragment, so that the matcher's walk meets the same choices in the same
-// order; but with an explicit stack of open groups instead of recursion.
 class RegexCompiler {
  public:
   explicit RegexCompiler(std::string_view pattern) : scanner_(pattern) {}
@@ -359,7 +34,7 @@ class RegexCompiler {
       const Fragment whole = parse();
       finish(whole, program);
       program.refusal_ = RegexRefusal::kNone;
-    } catch (const Refused& refused) {
+    } catch (const RegexRefused& refused) {
       program = RegexProgram();
       program.refusal_ = refused.reason;
     }
@@ -400,7 +75,7 @@ class RegexCompiler {
 
   uint32_t add(Op op, uint32_t arg = 0, bool flag = false, uint32_t alt = kNoNode,
                uint32_t next = kNoNode) {
-    if (nodes_.size() >= kMaxRegexProgramNodes) refuse(RegexRefusal::kTooLarge);
+    if (nodes_.size() >= kMaxRegexProgramNodes) refuse_pattern(RegexRefusal::kTooLarge);
     nodes_.push_back(Node{op, flag, next, alt, arg});
     return static_cast<uint32_t>(nodes_.size() - 1);
   }
@@ -443,7 +118,7 @@ class RegexCompiler {
     for (;;) {
       switch (scanner_.token()) {
         case Token::kEnd:
-          if (contexts_.size() != 1) invalid();
+          if (contexts_.size() != 1) refuse_invalid_pattern();
           return close_disjunction(contexts_.back());
         case Token::kAlternation: {
           scanner_.advance();
@@ -503,13 +178,13 @@ class RegexCompiler {
           break;
         }
         default:  // a quantifier with nothing to repeat, a stray '{'
-          invalid();
+          refuse_invalid_pattern();
       }
     }
   }
 
   void close_group() {
-    if (contexts_.size() == 1) invalid();
+    if (contexts_.size() == 1) refuse_invalid_pattern();
     Context closed = contexts_.back();
     const Fragment body = close_disjunction(closed);
     contexts_.pop_back();
@@ -543,13 +218,13 @@ class RegexCompiler {
         node = add(Op::kAnyByte);
         break;
       case Token::kClassEscape:
-        node = add(Op::kClass, add_class(escape_class(scanner_.byte())));
+        node = add(Op::kClass, add_class(escape_byte_class(scanner_.byte())));
         break;
       case Token::kBackReference: {
         const uint32_t group = scanner_.number();
         if (group >= group_count_ ||
             std::find(open_groups_.begin(), open_groups_.end(), group) != open_groups_.end()) {
-          invalid();
+          refuse_invalid_pattern();
         }
         has_back_references_ = true;
         node = add(Op::kBackReference, group);
@@ -589,7 +264,7 @@ class RegexCompiler {
     const auto add_range = [&](unsigned char low, unsigned char high) {
       const auto signed_low = static_cast<signed char>(low);
       const auto signed_high = static_cast<signed char>(high);
-      if (signed_low > signed_high) invalid();
+      if (signed_low > signed_high) refuse_invalid_pattern();
       for (int byte = signed_low; byte <= signed_high; ++byte) {
         set.insert(static_cast<unsigned char>(static_cast<signed char>(byte)));
       }
@@ -613,18 +288,18 @@ class RegexCompiler {
           break;
         case Token::kCollatingElement:
         case Token::kEquivalenceClass:
-          refuse(RegexRefusal::kUnsupported);
+          refuse_pattern(RegexRefusal::kUnsupported);
         case Token::kClassName: {
           std::string name(scanner_.name());
           for (char& c : name) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
-          const std::optional<ByteSet> members = named_class(name);
-          if (!members) invalid();
+          const std::optional<ByteSet> members = named_byte_class(name);
+          if (!members) refuse_invalid_pattern();
           push_class(*members);
           scanner_.advance();
           break;
         }
         case Token::kClassEscape:
-          push_class(escape_class(scanner_.byte()));
+          push_class(escape_byte_class(scanner_.byte()));
           scanner_.advance();
           break;
         case Token::kChar:
@@ -638,14 +313,14 @@ class RegexCompiler {
             scanner_.advance();
             open = false;
           } else if (last == Last::kClass) {
-            invalid();
+            refuse_invalid_pattern();
           } else if (last == Last::kChar) {
             if (scanner_.token() == Token::kChar) {
               add_range(last_char, scanner_.byte());
             } else if (scanner_.token() == Token::kBracketDash) {
               add_range(last_char, '-');
             } else {
-              invalid();
+              refuse_invalid_pattern();
             }
             scanner_.advance();
           } else {
@@ -653,7 +328,7 @@ class RegexCompiler {
           }
           break;
         default:
-          invalid();
+          refuse_invalid_pattern();
       }
     }
     if (last == Last::kChar) set.insert(last_char);
@@ -709,7 +384,7 @@ class RegexCompiler {
   // each inside the one before.
   Fragment counted(Fragment atom, uint32_t first) {
     scanner_.advance();
-    if (scanner_.token() != Token::kCount) invalid();
+    if (scanner_.token() != Token::kCount) refuse_invalid_pattern();
     const uint32_t low = scanner_.number();
     uint32_t high = low;
     bool unbounded = false;
@@ -723,10 +398,10 @@ class RegexCompiler {
         unbounded = true;
       }
     }
-    if (scanner_.token() != Token::kIntervalEnd) invalid();
+    if (scanner_.token() != Token::kIntervalEnd) refuse_invalid_pattern();
     scanner_.advance();
     const bool lazy = take_lazy();
-    if (!unbounded && high < low) invalid();
+    if (!unbounded && high < low) refuse_invalid_pattern();
 
     // The atom's nodes become a template, numbered from 0, copied as often
     // as needed. Its links all stay inside it but for its end's `next`.
@@ -741,7 +416,7 @@ class RegexCompiler {
     nodes_.resize(first);
     const std::size_t copies = unbounded ? std::size_t{low} + 1 : std::size_t{high};
     if (nodes_.size() + copies * (pattern.size() + 1) + 2 > kMaxRegexProgramNodes) {
-      refuse(RegexRefusal::kTooLarge);
+      refuse_pattern(RegexRefusal::kTooLarge);
     }
     const uint32_t opening = add_empty();
     Fragment result{opening, opening};
@@ -927,7 +602,7 @@ class RegexCompiler {
     program.first_bytes_ = first_bytes;
   }
 
-  Scanner scanner_;
+  RegexScanner scanner_;
   std::vector<Context> contexts_;
   std::vector<Node> nodes_;
   std::vector<ByteSet> classes_;
@@ -936,13 +611,6 @@ class RegexCompiler {
   bool has_back_references_ = false;
 };
 
-RegexProgram RegexProgram::compile(std::string_view pattern) {
-  if (pattern.size() > kMaxRegexPatternBytes) {
-    RegexProgram program;
-    program.refusal_ = RegexRefusal::kTooLong;
-    return program;
-  }
-  return RegexCompiler(pattern).compile();
-}
+RegexProgram compile_regex(std::string_view pattern) { return RegexCompiler(pattern).compile(); }
 
 }  // namespace orzu

@@ -1,10 +1,10 @@
 // ecmascript_search: whether a caller's regular expression matches somewhere
 // in a subject.
 //
-// The ECMAScript grammar as std::regex (libstdc++) reads it, over the UTF-8
-// bytes, case-sensitive, `^` and `$` anchoring at the ends of the subject; a
-// search, not a whole-text match (text/regex_program.h has the grammar and
-// the patterns that are refused, text/regex_matcher.h how the work is
+// The ECMAScript grammar with the readings text/regex/regex_program.h lists,
+// over the UTF-8 bytes, case-sensitive, `^` and `$` anchoring at the ends of
+// the subject; a search, not a whole-text match (regex_program.h also has
+// the patterns that are refused, text/regex/regex_matcher.h how the work is
 // bounded). Never throws: a pattern that is refused or does not compile, a
 // search that needs more than kRegexStepBudget steps, and running out of
 // memory all answer false. Pure; safe on any thread.

@@ -1,9 +1,9 @@
-#include "text/regex_search.h"
+#include "text/regex/regex_search.h"
 
 #include <exception>
 
-#include "text/regex_matcher.h"
-#include "text/regex_program.h"
+#include "text/regex/regex_matcher.h"
+#include "text/regex/regex_program.h"
 
 namespace orzu {
 

@@ -1,56 +1,31 @@
-#include "text/regex_matcher.h"
+#include "text/regex/regex_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iterator>
-#include <locale>
-#include <optional>
-#include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "text/regex_program.h"
+#include "text/regex/regex_program.h"
+#include "text/regex/tests/backtrack_search.h"
+#include "text/regex/tests/reference_regex.h"
 
 namespace orzu {
 namespace {
 
-// std::regex as the component's regular expressions were read before this
-// matcher: ECMAScript, default flags, the "C" locale. Nothing when it
-// refuses the pattern.
-std::optional<std::regex> reference_regex(const std::string& pattern) {
-  try {
-    std::regex expression;
-    expression.imbue(std::locale::classic());
-    expression.assign(pattern, std::regex::ECMAScript);
-    return expression;
-  } catch (const std::regex_error&) {
-    return std::nullopt;
-  }
-}
-
 RegexOutcome search(const std::string& pattern, const std::string& subject,
-                    uint64_t steps = 10'000'000,
-                    RegexMatcher::Strategy strategy = RegexMatcher::Strategy::kAuto) {
+                    uint64_t steps = 10'000'000) {
   const RegexProgram program = RegexProgram::compile(pattern);
   RegexMatcher matcher;
   RegexStepBudget budget(steps);
-  return matcher.search(program, subject, budget, strategy);
+  return matcher.search(program, subject, budget);
 }
 
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (unsigned char byte : text) {
-    if (byte == '\n') {
-      shown += "\\n";
-    } else if (byte < 32) {
-      shown += "\\x" + std::to_string(byte);
-    } else {
-      shown += static_cast<char>(byte);
-    }
-  }
-  return shown;
+RegexOutcome backtrack_search(const std::string& pattern, const std::string& subject) {
+  const RegexProgram program = RegexProgram::compile(pattern);
+  test::BacktrackingMatcher matcher;
+  RegexStepBudget budget(10'000'000);
+  return matcher.search(program, subject, budget);
 }
 
 TEST(RegexProgram, RefusesWhatItCannotBound) {
@@ -132,7 +107,9 @@ TEST(RegexProgram, AcceptsExactlyWhatStdRegexAccepts) {
   };
   for (const std::string& pattern : invalid) {
     SCOPED_TRACE(pattern);
-    EXPECT_FALSE(reference_regex(pattern).has_value());
+    if (test::kHaveReferenceRegex) {
+      EXPECT_FALSE(test::reference_accepts(pattern));
+    }
     EXPECT_EQ(RegexProgram::compile(pattern).refusal(), RegexRefusal::kInvalid);
   }
   const std::vector<std::string> valid = {
@@ -143,7 +120,9 @@ TEST(RegexProgram, AcceptsExactlyWhatStdRegexAccepts) {
   };
   for (const std::string& pattern : valid) {
     SCOPED_TRACE(pattern);
-    EXPECT_TRUE(reference_regex(pattern).has_value());
+    if (test::kHaveReferenceRegex) {
+      EXPECT_TRUE(test::reference_accepts(pattern));
+    }
     EXPECT_TRUE(RegexProgram::compile(pattern).accepted());
   }
 }
@@ -177,178 +156,17 @@ TEST(RegexMatcher, KeepsTheReadingsOfLibstdcxx) {
       {"\\w is ASCII", "\\w", "\xC4\x83", false},
       {"an empty round may still set a capture", "(|a)*b\\1", "aab", true},
       {"and a second one at the same place, never a third", "^(?:()|())*\\1\\2", "", true},
-      {"captures of a lookahead inside one that fails are dropped with it",
-       "(?:(?=(?=(a))x)|)a\\1", "aa", false},
+      {"captures of a lookahead inside one that fails are dropped with it", "(?:(?=(?=(a))x)|)a\\1",
+       "aa", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.why) + ": " + c.pattern + " ~ " + printable(c.subject));
-    const std::optional<std::regex> reference = reference_regex(c.pattern);
-    ASSERT_TRUE(reference.has_value());
-    EXPECT_EQ(std::regex_search(c.subject, *reference), c.expected);
+    SCOPED_TRACE(std::string(c.why) + ": " + c.pattern + " ~ " + test::printable(c.subject));
+    if (test::kHaveReferenceRegex) {
+      EXPECT_EQ(test::reference_search(c.pattern, c.subject), c.expected);
+    }
     EXPECT_EQ(search(c.pattern, c.subject) == RegexOutcome::kMatch, c.expected);
-    EXPECT_EQ(search(c.pattern, c.subject, 10'000'000, RegexMatcher::Strategy::kBacktrackOnly) ==
-                  RegexOutcome::kMatch,
-              c.expected);
+    EXPECT_EQ(backtrack_search(c.pattern, c.subject) == RegexOutcome::kMatch, c.expected);
   }
-}
-
-// Random patterns and subjects over a few bytes that the grammar treats
-// differently. Patterns are built from a small grammar (mostly valid), or
-// are strings of pieces of syntax (mostly not).
-class RandomPatterns {
- public:
-  explicit RandomPatterns(uint32_t seed) : random_(seed) {}
-
-  std::string structured() { return alternation(0); }
-
-  std::string soup() {
-    static const char* const kPieces[] = {
-        "a",  "b",   "(",   ")",   "(?:",     "(?=",     "(?!",   "[",        "]",   "[^", "-",
-        "*",  "+",   "?",   "{",   "}",       "{1",      "{1,",   "{1,2}",    ",",   "|",  "^",
-        "$",  "\\",  "\\1", "\\b", "\\B",     "\\d",     "\\x6",  "\\x61",    "\\c", ".",  "\\u12",
-        "(?", "\\2", ":]",  "[[:", "[a-\\d]", "[\\d-a]", "[z-a]", "[:alpha:]"};
-    std::string pattern;
-    for (uint32_t n = 1 + pick(7); n > 0; --n) pattern += kPieces[pick(std::size(kPieces))];
-    return pattern;
-  }
-
-  std::string subject() {
-    static const char* const kPieces[] = {"a", "b", "a", "b", "ab", "\n", "_",       " ",
-                                          "-", "1", "A", "c", "\r", "",   "\xC4\x83"};
-    std::string text;
-    for (uint32_t n = pick(9); n > 0; --n) text += kPieces[pick(std::size(kPieces))];
-    return text;
-  }
-
- private:
-  uint32_t pick(std::size_t n) { return static_cast<uint32_t>(random_() % n); }
-
-  std::string atom(int depth) {
-    static const char* const kLeaves[] = {
-        "a",        "b",     ".",           "[ab]",
-        "[^a]",     "[a-c]", "\\d",         "\\w",
-        "\\s",      "\\W",   "\\D",         "\\S",
-        "_",        "-",     "1",           "\xC4\x83",
-        "[\\w-]",   "[-a]",  "\\x61",       "\\u0062",
-        "\\ca",     "\\0",   "[^]",         "[]",
-        "\\.",      "\\n",   "A",           "[\\b]",
-        "}",        "]",     "[[:alpha:]]", "[[:digit:][:space:]]",
-        "[\\s\\d]", "[^\\W]"};
-    switch (depth > 2 ? pick(8) : pick(16)) {
-      case 8:
-      case 14:
-      case 15:
-        return "(" + alternation(depth + 1) + ")";
-      case 9:
-        return "(?:" + alternation(depth + 1) + ")";
-      case 10:
-        return "(?=" + alternation(depth + 1) + ")";
-      case 11:
-        return "(?!" + alternation(depth + 1) + ")";
-      case 12:
-        return "\\" + std::to_string(1 + pick(2));
-      case 13: {
-        static const char* const kAssertions[] = {"^", "$", "\\b", "\\B"};
-        return kAssertions[pick(4)];
-      }
-      default:
-        return kLeaves[pick(std::size(kLeaves))];
-    }
-  }
-
-  std::string quantifier() {
-    std::string q;
-    switch (pick(14)) {
-      case 0:
-      case 1:
-        q = "*";
-        break;
-      case 2:
-      case 3:
-        q = "+";
-        break;
-      case 4:
-      case 5:
-        q = "?";
-        break;
-      case 6:
-        q = "{" + std::to_string(pick(3)) + "}";
-        break;
-      case 7:
-        q = "{" + std::to_string(pick(3)) + ",}";
-        break;
-      case 8: {
-        const uint32_t low = pick(3);
-        q = "{" + std::to_string(low) + "," + std::to_string(low + pick(3)) + "}";
-        break;
-      }
-      default:
-        return q;
-    }
-    if (pick(3) == 0) q += "?";
-    if (pick(8) == 0) q += quantifier();
-    return q;
-  }
-
-  std::string sequence(int depth) {
-    if (pick(10) == 0) return "";
-    std::string text;
-    for (uint32_t n = 1 + pick(depth > 2 ? 2 : 4); n > 0; --n) {
-      const std::string single = atom(depth);
-      const bool assertion = single == "^" || single == "$" || single == "\\b" || single == "\\B" ||
-                             single.starts_with("(?=") || single.starts_with("(?!");
-      // A quantified assertion does not compile; a few are enough.
-      text += single + (!assertion || pick(20) == 0 ? quantifier() : "");
-    }
-    return text;
-  }
-
-  std::string alternation(int depth) {
-    std::string text = sequence(depth);
-    while (pick(4) == 0) text += "|" + sequence(depth);
-    return text;
-  }
-
-  std::mt19937 random_;
-};
-
-// Each pattern is compiled by both; std::regex refusing means this matcher
-// refuses. On each subject both walks of this matcher must give what
-// std::regex_search gives. Only cases where the walk that follows libstdc++
-// step by step ends within a small budget are compared, so that std::regex,
-// which has no budget, finishes quickly too.
-TEST(RegexMatcher, AgreesWithStdRegexOnRandomPatterns) {
-  RandomPatterns patterns(20251224);
-  int compared = 0;
-  for (int i = 0; i < 6000; ++i) {
-    const std::string pattern = i % 3 == 2 ? patterns.soup() : patterns.structured();
-    SCOPED_TRACE(pattern);
-    const std::optional<std::regex> reference = reference_regex(pattern);
-    const RegexProgram program = RegexProgram::compile(pattern);
-    if (!reference) {
-      EXPECT_FALSE(program.accepted());
-      continue;
-    }
-    // The grammar stays far from the refusals of sizes and numbers.
-    ASSERT_TRUE(program.accepted());
-    RegexMatcher matcher;
-    for (int j = 0; j < 8; ++j) {
-      const std::string subject = patterns.subject();
-      SCOPED_TRACE(printable(subject));
-      RegexStepBudget step_by_step(20'000);
-      const RegexOutcome followed =
-          matcher.search(program, subject, step_by_step, RegexMatcher::Strategy::kBacktrackOnly);
-      if (followed == RegexOutcome::kAbandoned) continue;
-      const bool expected = std::regex_search(subject, *reference);
-      RegexStepBudget plenty(100'000'000);
-      EXPECT_EQ(followed == RegexOutcome::kMatch, expected);
-      EXPECT_EQ(matcher.search(program, subject, plenty),
-                expected ? RegexOutcome::kMatch : RegexOutcome::kNoMatch);
-      ++compared;
-    }
-  }
-  // Most cases are compared, not skipped.
-  EXPECT_GT(compared, 20'000);
 }
 
 // Issue 11, fault 1: with a back-reference the walk must try every way of

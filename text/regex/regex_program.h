@@ -1,28 +1,49 @@
 // RegexProgram: a caller's regular expression compiled for RegexMatcher
-// (text/regex_matcher.h).
+// (text/regex/regex_matcher.h).
 //
-// The grammar and its meaning are those of std::regex from libstdc++ with the
-// ECMAScript grammar, over bytes (a UTF-8 letter is several pattern
-// characters), case-sensitive, in the classic "C" locale, for every pattern
-// that std::regex accepts and that is not refused below:
-//   - alternation `|`, groups `( )` and `(?: )`, lookahead `(?= )` `(?! )`,
-//     back-references `\1`..`\N` to groups closed before them;
-//   - quantifiers `* + ? {n} {n,} {n,m}`, each made lazy by a following `?`,
-//     several of them on one atom (`a**`, `a{2}?*`), as libstdc++ allows;
-//   - `.` (any byte but \n and \r), classes `[...]` and `[^...]` with ranges,
-//     `[:name:]` classes of the "C" locale, and `\d \w \s \D \W \S`;
-//   - `^` and `$` at the ends of the subject only, `\b` and `\B`;
+// The grammar is ECMAScript's (ECMA-262, RegExp patterns without flags) as
+// follows, over bytes: a UTF-8 letter is several pattern characters and
+// several subject bytes; case-sensitive; the classes those of the "C" locale.
+//   - alternation `|`; groups `( )` and `(?: )`; lookahead `(?= )` `(?! )`;
+//     back-references `\1`..`\N`;
+//   - quantifiers `* + ? {n} {n,} {n,m}`, each made lazy by a following `?`;
+//   - `.`, classes `[...]` and `[^...]` with ranges, `\d \w \s \D \W \S`;
+//   - `^` and `$` at the ends of the subject only (there is no multiline
+//     flag), `\b` and `\B`;
 //   - the escapes `\0 \f \n \r \t \v`, `\b` (backspace) inside a class,
-//     `\xHH`, `\uHHHH` (its low byte), `\cX` (the letter X itself, as
-//     libstdc++ reads it), and any other escaped character as itself.
-// Some libstdc++ readings are kept on purpose, because they decide what
-// existing patterns match: a back-reference to a group that has not matched
-// fails; a range in a class compares bytes as signed chars (so `[a-é]` does
-// not compile and `[\x80-\xff]` is every byte above 0x7F); captures made
-// inside a lookahead that succeeds stay visible to the rest of the match.
+//     `\xHH`, and any other escaped character as itself.
+// Where ECMA-262 differs, this reading (each decides what existing patterns
+// match, and the recorded cases in tests/regex_cases.txt pin it):
+//   1. several quantifiers on one atom are accepted and nest: `a**`,
+//      `a{2}{3}` (six a's), `a*?+`; ECMA-262 rejects them;
+//   2. a back-reference must name a group closed before it, else the pattern
+//      is invalid; one to a group that has not matched (or was repeated no
+//      time) fails, where ECMA-262 matches it as empty;
+//   3. `.` is any byte but \n and \r; `\s` is space and \t..\r; `\w` and
+//      `\d` ASCII; a class range compares its ends as signed bytes, so
+//      `[a-é]` is invalid and `[\x80-\xff]` is every byte above 0x7F;
+//   4. `\cX` is the character X itself, not a control character; `\uHHHH`
+//      is its low byte;
+//   5. `[:name:]` inside a class is a class of the "C" locale (`alnum`,
+//      `alpha`, `blank`, `cntrl`, `digit`, `graph`, `lower`, `print`,
+//      `punct`, `space`, `upper`, `xdigit`, `d`, `w`, `s`, in any case);
+//      `[[.x.]]` and `[[=x=]]` are refused (kUnsupported);
+//   6. a `]` or `}` outside a class is itself; a `{` that does not start a
+//      count is invalid; `\q` and the like are the letter;
+//   7. a loop's body may be entered twice at one position, so that an empty
+//      round can still set a capture, never a third time (`(|a)*b\1` matches
+//      "aab"); ECMA-262 ends a loop at its first empty round;
+//   8. captures made inside a lookahead that held stay set for the rest of
+//      the match, even on a later alternative; those made inside a lookahead
+//      that is itself inside one that fails are dropped with it;
+//   9. a lookahead is run as a search of its own from where it stands: in
+//      the first attempt (the match starting at the beginning of the
+//      subject), `^` holds at the lookahead's start and `\b` there ignores
+//      the byte before it; in later attempts neither does;
+//  10. lookbehind `(?<= )`, named groups and any other `(?` form are invalid.
 //
 // Refused patterns compile to a program that matches nothing; refusal()
-// says why. A pattern is refused when std::regex rejects it (kInvalid), and
+// says why. A pattern is refused when the grammar rejects it (kInvalid), and
 // also, before anything is built, when it is longer than kMaxRegexPatternBytes
 // (kTooLong), when a repetition count or a back-reference number exceeds
 // kMaxRegexNumber, however many digits it has (kNumberTooLarge), when it
@@ -35,10 +56,11 @@
 // A program is immutable once compiled and may be shared between threads.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "text/regex/byte_set.h"
 
 namespace orzu {
 
@@ -55,31 +77,12 @@ enum class RegexRefusal : uint8_t {
   kTooLarge,        // more than kMaxRegexProgramNodes once compiled
 };
 
-// One set of byte values, as a 256-bit mask.
-class ByteSet {
- public:
-  bool contains(unsigned char byte) const { return (words_[byte >> 6] >> (byte & 63)) & 1; }
-  void insert(unsigned char byte) { words_[byte >> 6] |= uint64_t{1} << (byte & 63); }
-  void erase(unsigned char byte) { words_[byte >> 6] &= ~(uint64_t{1} << (byte & 63)); }
-  void insert_all(const ByteSet& other) {
-    for (int i = 0; i < 4; ++i) words_[i] |= other.words_[i];
-  }
-  ByteSet complement() const {
-    ByteSet result;
-    for (int i = 0; i < 4; ++i) result.words_[i] = ~words_[i];
-    return result;
-  }
-
- private:
-  std::array<uint64_t, 4> words_{};
-};
-
 class RegexProgram {
  public:
   static constexpr uint32_t kNoNode = UINT32_MAX;
 
   // What a node does; the matcher's loop follows `next` (and `alt`) from
-  // node to node, the way libstdc++'s executor walks its automaton.
+  // node to node.
   enum class Op : uint8_t {
     kByte,           // the byte `arg`
     kClass,          // a byte of classes()[arg]
