@@ -27,17 +27,8 @@ reference_orzu="$9"
 rm -rf "$work"
 unset VELMORAORZU_DB_PATH LD_LIBRARY_PATH
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-check_equal() {  # what expected actual
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") >&2 || true
-  fi
-}
+. "$(dirname "$0")/checks.sh"
+
 quietly() {  # log command...: runs the command, printing its output only when it fails
   local log="$1"
   shift
@@ -64,15 +55,11 @@ done
   fail "the nested build has install rules"
 [ ! -e "$nested/front/orzu" ] || fail "the parent's build made the orzu command too"
 
-library="$(ldd "$work/consumer" | sed -n 's/.*libvelmoraorzu\.so[.0-9]* => \([^ ]*\) .*/\1/p')"
 check_equal "the library the program loads" "$(readlink -f "$nested/libvelmoraorzu.so")" \
-  "$(readlink -f "$library")"
+  "$(loaded_library "$work/consumer")"
 check_equal "search casă through the nested library" \
   "$("$reference_orzu" search casă)" "$("$work/consumer" casă)"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failures" >&2
-  exit 1
-fi
+exit_on_failures
 rm -rf "$work" "$work".*.log
 echo "nested build: the parent's program answers as orzu does, through the nested library"
