@@ -3,27 +3,24 @@
 # nested/ (add_subdirectory of the source tree), builds its C program against
 # the `velmoraorzu` target, and runs it on the demo dictionary.
 #
-#   nested_build_test.sh SOURCE_DIR WORK_DIR CMAKE_COMMAND GENERATOR SQLITE_CACHE_DIR
-#                        C_COMPILER CXX_COMPILER JOBS REFERENCE_ORZU
+#   nested_build_test.sh SOURCE_DIR WORK_DIR
+#
+# The settings of the build under test come from the environment (see
+# packaging/linux/tests/CMakeLists.txt): CMAKE_COMMAND, CMAKE_GENERATOR,
+# ORZU_CACHE_DIR (its SQLite cache), ORZU_CC and ORZU_CXX (its compilers),
+# ORZU_JOBS, ORZU_REFERENCE_ORZU (the build tree's `orzu`).
 #
 # Checks that the nested library has no tests, benchmarks or install rules
 # of its own, that the parent's build made only the library and the demo
 # dictionary (no `orzu` command), and that the program loads the nested
-# library and answers "casă" as REFERENCE_ORZU (the build tree's `orzu`)
-# does. The parent sets no build type, so nothing is optimised: the build
-# is the test's whole cost. The SQLite cache of the build under test is
-# reused, so nothing is fetched.
+# library and answers "casă" as the build tree's `orzu` does. The parent
+# sets no build type, so nothing is optimised: the build is the test's
+# whole cost. The SQLite cache of the build under test is reused, so
+# nothing is fetched.
 set -euo pipefail
 
-source_dir="$1"
+source="$1"
 work="$2"
-cmake="$3"
-generator="$4"
-cache="$5"
-c_compiler="$6"
-cxx_compiler="$7"
-jobs="$8"
-reference_orzu="$9"
 rm -rf "$work"
 unset VELMORAORZU_DB_PATH LD_LIBRARY_PATH
 
@@ -39,10 +36,10 @@ quietly() {  # log command...: runs the command, printing its output only when i
 }
 
 started=$SECONDS
-quietly "$work.configure.log" "$cmake" -S "$source_dir/packaging/linux/tests/nested" -B "$work" \
-  -G "$generator" -DORZU_SOURCE_DIR="$source_dir" -DORZU_CACHE_DIR="$cache" \
-  -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler"
-quietly "$work.build.log" "$cmake" --build "$work" -j "$jobs"
+quietly "$work.configure.log" "$CMAKE_COMMAND" -S "$source/packaging/linux/tests/nested" -B "$work" \
+  -G "$CMAKE_GENERATOR" -DORZU_SOURCE_DIR="$source" -DORZU_CACHE_DIR="$ORZU_CACHE_DIR" \
+  -DCMAKE_C_COMPILER="$ORZU_CC" -DCMAKE_CXX_COMPILER="$ORZU_CXX"
+quietly "$work.build.log" "$CMAKE_COMMAND" --build "$work" -j "$ORZU_JOBS"
 echo "parent configured and built in $((SECONDS - started)) s"
 
 nested="$work/velmoraorzu"
@@ -58,7 +55,7 @@ done
 check_equal "the library the program loads" "$(readlink -f "$nested/libvelmoraorzu.so")" \
   "$(loaded_library "$work/consumer")"
 check_equal "search casă through the nested library" \
-  "$("$reference_orzu" search casă)" "$("$work/consumer" casă)"
+  "$("$ORZU_REFERENCE_ORZU" search casă)" "$("$work/consumer" casă)"
 
 exit_on_failures
 rm -rf "$work" "$work".*.log
