@@ -19,11 +19,11 @@
 function(orzu_layer_include_root target folder)
   # A nested folder (text/regex) has a root of its own: include_roots/text.regex.
   string(REPLACE "/" "." root_name "${folder}")
-  set(root "${CMAKE_BINARY_DIR}/include_roots/${root_name}")
+  set(root "${PROJECT_BINARY_DIR}/include_roots/${root_name}")
   if(NOT EXISTS "${root}/${folder}")
     get_filename_component(link_parent "${root}/${folder}" DIRECTORY)
     file(MAKE_DIRECTORY "${link_parent}")
-    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
@@ -47,18 +47,18 @@ function(orzu_layer_check target folder)
   string(REPLACE "/" "_" name "${folder}")
   set(check orzu_layer_check_${name})
   if(NOT TARGET ${check})
-    set(dir "${CMAKE_SOURCE_DIR}/${folder}")
+    set(dir "${PROJECT_SOURCE_DIR}/${folder}")
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
     list(FILTER files EXCLUDE REGEX "^${dir}/(tests|bench)/")
     if(folder STREQUAL "text")
       list(FILTER files EXCLUDE REGEX "^${dir}/regex/")
     endif()
-    set(stamp "${CMAKE_BINARY_DIR}/layer_checks/${name}.checked")
+    set(stamp "${PROJECT_BINARY_DIR}/layer_checks/${name}.checked")
     add_custom_command(OUTPUT "${stamp}"
       COMMAND "${CMAKE_COMMAND}" "-DLAYER=${folder}" "-DFILES=${files}"
-              -P "${CMAKE_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake"
+              -P "${PROJECT_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake"
       COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-      DEPENDS ${files} "${CMAKE_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake"
+      DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake"
       COMMENT "Checking the includes of ${folder}/ against the layers"
       VERBATIM)
     add_custom_target(${check} DEPENDS "${stamp}")
@@ -71,8 +71,8 @@ endfunction()
 if(ORZU_BUILD_TESTS)
   add_test(NAME layer_check_names_the_rule
     COMMAND "${CMAKE_COMMAND}" -DLAYER=requests
-            "-DFILES=${CMAKE_SOURCE_DIR}/cmake/tests/climbing_include.cpp"
-            -P "${CMAKE_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake")
+            "-DFILES=${PROJECT_SOURCE_DIR}/cmake/tests/climbing_include.cpp"
+            -P "${PROJECT_SOURCE_DIR}/cmake/OrzuLayerCheck.cmake")
   set_tests_properties(layer_check_names_the_rule PROPERTIES
     PASS_REGULAR_EXPRESSION "requests/ may not include front/: #include \"front/velmoraorzu_raw.h\""
     FAIL_REGULAR_EXPRESSION "may not include (engine|requests)/")

@@ -24,23 +24,7 @@ rm -rf "$work"
 mkdir -p "$work"
 unset VELMORAORZU_DB_PATH LD_LIBRARY_PATH
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-check_equal() {  # what expected actual
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") >&2 || true
-  fi
-}
-check_contains() {  # what text part
-  case "$2" in
-    *"$3"*) ;;
-    *) fail "$1: no \"$3\" in: $2" ;;
-  esac
-}
+. "$(dirname "$0")/checks.sh"
 
 major="${ORZU_VERSION%%.*}"
 echo "=== cpack -G DEB"
@@ -162,8 +146,5 @@ else
   echo "lintian is not installed: the packages are not checked with it (scripts/setup.sh installs it)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
+exit_on_failures
 echo "debian package: all checks passed"

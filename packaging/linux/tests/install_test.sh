@@ -31,24 +31,7 @@ rm -rf "$work"
 mkdir -p "$work"
 unset VELMORAORZU_DB_PATH LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-check_equal() {  # what expected actual
-  if [ "$2" != "$3" ]; then
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") >&2 || true
-  fi
-}
-# The library a program loads, as the loader resolves it, with links followed.
-loaded_library() {
-  local line
-  line="$(ldd "$1" | grep 'libvelmoraorzu\.so')" || return 1
-  line="${line#*=> }"
-  readlink -f "${line%% (*}"
-}
+. "$(dirname "$0")/checks.sh"
 
 major="${ORZU_VERSION%%.*}"
 stage="$work/stage"
@@ -185,8 +168,5 @@ check_equal "velmoraorzu.pc of the staged install" \
   -I"$root/$ORZU_INCLUDEDIR" -L"$lib" -lvelmoraorzu -o "$work/version"
 check_equal "velmoraorzu_version()" "$ORZU_VERSION" "$(LD_LIBRARY_PATH="$lib" "$work/version")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
+exit_on_failures
 echo "install: all checks passed"
