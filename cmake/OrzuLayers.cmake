@@ -40,7 +40,8 @@ function(orzu_layer_include_root target folder)
 endfunction()
 
 # The folders checked, each with the sources of its own layer: its tests/
-# and bench/, and for text/ the regex/ layer below it, are not part of it.
+# and bench/ folders (front/serve/tests/ as well as front/tests/), and for
+# text/ the regex/ layer below it, are not part of it.
 set(ORZU_LAYER_FOLDERS text/regex text database engine requests component front)
 
 function(orzu_layer_check target folder)
@@ -49,7 +50,7 @@ function(orzu_layer_check target folder)
   if(NOT TARGET ${check})
     set(dir "${PROJECT_SOURCE_DIR}/${folder}")
     file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/*.h" "${dir}/*.cpp")
-    list(FILTER files EXCLUDE REGEX "^${dir}/(tests|bench)/")
+    list(FILTER files EXCLUDE REGEX "^${dir}/(.+/)?(tests|bench)/")
     if(folder STREQUAL "text")
       list(FILTER files EXCLUDE REGEX "^${dir}/regex/")
     endif()
