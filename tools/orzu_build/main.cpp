@@ -35,6 +35,7 @@ struct CommandLine {
   std::string output;
   bool no_trigram = false;
   bool no_neighbours = false;
+  bool no_trigram_postings = false;
   bool vacuum = false;
   bool check_only = false;
   bool quiet = false;
@@ -124,6 +125,7 @@ int run(const CommandLine& command) {
     BuildOptions options;
     options.trigram_index = !command.no_trigram;
     options.neighbour_table = !command.no_neighbours;
+    options.trigram_postings = !command.no_trigram_postings;
     options.vacuum = command.vacuum;
     options.progress = [&progress](const BuildProgress& step) { progress.update(step); };
     const BuildCounts counts =
@@ -164,6 +166,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-neighbours", command.no_neighbours,
                "Leave out the neighbour table lexem_neighbour (approximate look-ups of short "
                "words then scan)");
+  app.add_flag("--no-trigram-postings", command.no_trigram_postings,
+               "Leave out the trigram index's posting lists lexem_trigram_posting (approximate "
+               "look-ups of longer words then let FTS5 rank every row)");
   app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");
   app.add_flag("--check", command.check_only, "Only read and check the text; write nothing");
   app.add_flag("-q,--quiet", command.quiet, "No progress line and no summary");
