@@ -15,12 +15,16 @@
 //     floor, in the same order;
 //   - the look-up's answer: the lexemes of the rows within one edit.
 // A text the posting path does not serve (the statement answers it) counts
-// apart. Prints one line of counts; every difference goes to the standard
+// apart. Prints one line of counts, and the time the posting path took per
+// text (median, 99th percentile, highest) for five to eight bytes and for
+// nine to fourteen once folded; every difference goes to the standard
 // error, and the exit status is 1 when there is any (2 on a usage error or
 // an unreadable file).
 #include <sqlite3.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "bench/misspellings.h"
+#include "database/database_state.h"
 #include "database/statement.h"
 #include "engine/trigram_expression.h"
 #include "engine/trigram_posting_lists.h"
@@ -78,7 +83,14 @@ class Checker {
 
   void check(const std::string& text) {
     const std::string folded = fold_all_diacritics(text);
+    // In one read transaction, as the component runs a request.
+    sqlite3_exec(connection_, "begin", nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
     const std::optional<LexemeMatches> answer = trigram_posting_search(connection_, folded, text);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(connection_, "commit", nullptr, nullptr, nullptr);
+    if (folded.size() >= 5 && folded.size() <= 8) short_times_.push_back(took.count());
+    if (folded.size() >= 9 && folded.size() <= 14) long_times_.push_back(took.count());
     if (!answer) {
       ++not_served_;
       return;
@@ -117,6 +129,8 @@ class Checker {
     std::printf("%zu texts served by the posting lists (%zu rows compared, %zu lexemes answered), "
                 "%zu left to the statement, %zu differing\n",
                 served_, rows_compared_, answers_, not_served_, differing_);
+    print_times("5 to 8 bytes", short_times_);
+    print_times("9 to 14 bytes", long_times_);
   }
   bool identical() const { return differing_ == 0; }
 
@@ -135,6 +149,14 @@ class Checker {
     return phrases;
   }
 
+  static void print_times(const char* what, std::vector<double> times) {
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    std::printf("posting path, %s: %zu texts, median %.3f ms, p99 %.3f ms, highest %.3f ms\n",
+                what, times.size(), times[times.size() / 2], times[times.size() * 99 / 100],
+                times.back());
+  }
+
   void differ(const std::string& text, const std::string& what) {
     if (++differing_ <= 20) std::fprintf(stderr, "%s: %s\n", text.c_str(), what.c_str());
   }
@@ -147,6 +169,8 @@ class Checker {
   std::size_t differing_ = 0;
   std::size_t rows_compared_ = 0;
   std::size_t answers_ = 0;
+  std::vector<double> short_times_;
+  std::vector<double> long_times_;
 };
 
 // Texts no drawing is likely to give.
@@ -168,13 +192,14 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "the seed of the drawing");
   CLI11_PARSE(app, argc, argv);
   try {
+    // Opened as the component opens its connections (memory-mapped, with
+    // kept statements), so that the times are the component's.
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-      sqlite3_close(connection);
+    if (orzu::open_dictionary_connection(database, &connection) != SQLITE_OK) {
       throw std::runtime_error("cannot open " + database);
     }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(connection, sqlite3_close);
+    std::unique_ptr<sqlite3, void (*)(sqlite3*)> owner(connection,
+                                                       orzu::close_dictionary_connection);
     orzu::bench::Checker checker(connection);
     for (const std::string& text : orzu::bench::kAwkwardTexts) checker.check(text);
     for (const std::string& text : orzu::bench::draw_misspellings(database, count, seed)) {

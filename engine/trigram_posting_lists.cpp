@@ -1,5 +1,6 @@
 #include "engine/trigram_posting_lists.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,11 @@ std::optional<TrigramPostingList> TrigramPostingLists::list(std::string_view tri
   list.max_frequency = static_cast<uint32_t>(statement.column_int64(0));
   list.min_length = static_cast<uint32_t>(statement.column_int64(1));
   list.postings.resize(blob.size() / kEntryBytes);
+  if constexpr (std::endian::native == std::endian::little && sizeof(TrigramPosting) == kEntryBytes) {
+    // The entry's layout is the struct's on such a machine.
+    std::memcpy(list.postings.data(), blob.data(), blob.size());
+    return list;
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(blob.data());
   for (TrigramPosting& posting : list.postings) {
     posting.rowid = little_endian(bytes, 4);
