@@ -173,11 +173,14 @@ class Checker {
   std::vector<double> long_times_;
 };
 
-// Texts no drawing is likely to give.
+// Texts no drawing is likely to give: repeated trigrams, characters that FTS5's
+// query syntax gives a meaning outside a quoted phrase, and a few the posting
+// path leaves to the statement (a double quote, capitals, a blank).
 const std::vector<std::string> kAwkwardTexts = {
     "aaaaaaa", "ananananas", "eeeeeeeee", "iiiii", "lalalala", "ssss ssss", "abc\"def",
     "\"\"\"\"\"", "CASATA", "Lupta", "mere123", "12345", "ab-cd-ef", "caseeee", "x'y'z'w",
-    "zzzzzzzzzzzzzzzzzzzz", "tiiiiiiii", "ateateate", "ilorilor"};
+    "zzzzzzzzzzzzzzzzzzzz", "tiiiiiiii", "ateateate", "ilorilor", "ab*cde", "nana^s", "(ana)s",
+    "ana:nas", "ana+nas", "{ana}s", "a.b,c;d", "du-se", "ati-ati"};
 
 }  // namespace
 }  // namespace orzu::bench

@@ -87,11 +87,18 @@ std::vector<RankedTrigramRow> ranked_rows(const TrigramPostingLists& index, cons
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Where the arithmetic cannot be FTS5's (x87), the lists are never used.
+#define SKIP_UNLESS_RANKING_IS_EXACT()                                      \
+  if (!trigram_ranking_is_exact()) {                                        \
+    GTEST_SKIP() << "double arithmetic with excess precision: FTS5 ranks"; \
+  }
+
 // Short and long texts, repeated trigrams, trigrams no form holds.
 const char* const kTexts[] = {"banana", "ananas",       "aaaaaa",    "nanana", "sanasa", "sssss",
                               "snass",  "asasasasasas", "nasnasnas", "zzzas",  "asnsz"};
 
 TEST(TrigramRanking, GivesTheStatementsRowsScoresAndTies) {
+  SKIP_UNLESS_RANKING_IS_EXACT();
   Dictionary dictionary;
   fill_crowded_forms(dictionary);
   const std::optional<TrigramPostingLists> index =
@@ -127,6 +134,7 @@ TEST(TrigramRanking, GivesTheStatementsRowsScoresAndTies) {
 }
 
 TEST(TrigramPostingSearch, AnswersAsTheStatementFollowedByItsFilter) {
+  SKIP_UNLESS_RANKING_IS_EXACT();
   Dictionary dictionary;
   fill_crowded_forms(dictionary);
   for (const char* text : kTexts) {
@@ -141,6 +149,7 @@ TEST(TrigramPostingSearch, AnswersAsTheStatementFollowedByItsFilter) {
 
 // Texts whose trigrams FTS5 might read otherwise than their bytes.
 TEST(TrigramPostingSearch, LeavesTextsItCannotReadAsFts5DoesToTheStatement) {
+  SKIP_UNLESS_RANKING_IS_EXACT();
   Dictionary dictionary;
   fill_crowded_forms(dictionary);
   for (const char* text : {"ban\"ana", "BANANA", "banan\xC3\xA9", "ban ana", "bana\tna"}) {
@@ -177,7 +186,7 @@ TEST(TrigramPostingSearch, ServesOnlyWhileTheListsMatchTheIndex) {
       SearchEngine engine(dictionary.connection(), SearchOptions{});
       StatementLog log(dictionary.connection());
       engine.lookup_similar("banana");
-      EXPECT_FALSE(engine_statement_ran(log));
+      EXPECT_EQ(engine_statement_ran(log), !trigram_ranking_is_exact());
     }
     dictionary.exec(change);
     SearchEngine engine(dictionary.connection(), SearchOptions{});
