@@ -4,8 +4,9 @@
 //
 //   orzu-trigram-identity --db FILE [--count 3000] [--seed 1]
 //
-// For each misspelling (misspellings.h), and for a few texts made to be
-// awkward (repeated trigrams, a double quote, capitals, digits), three
+// For each misspelling (misspellings.h), for a few texts made to be awkward
+// (repeated trigrams, a double quote, capitals, digits), and for one random
+// text of printable ASCII (5 to 16 bytes) per ten misspellings, three
 // comparisons against
 //   select rowid, bm25(lexem_trigram), lex_id, inflection from lexem_trigram
 //   where inflection match ? order by bm25(lexem_trigram) limit 1000:
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,6 +184,17 @@ const std::vector<std::string> kAwkwardTexts = {
     "zzzzzzzzzzzzzzzzzzzz", "tiiiiiiii", "ateateate", "ilorilor", "ab*cde", "nana^s", "(ana)s",
     "ana:nas", "ana+nas", "{ana}s", "a.b,c;d", "du-se", "ati-ati"};
 
+std::vector<std::string> random_texts(std::size_t count, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<int> length(5, 16);
+  std::uniform_int_distribution<int> byte(' ', '~');
+  std::vector<std::string> texts(count);
+  for (std::string& text : texts) {
+    for (int k = length(random); k > 0; --k) text.push_back(static_cast<char>(byte(random)));
+  }
+  return texts;
+}
+
 }  // namespace
 }  // namespace orzu::bench
 
@@ -205,6 +218,7 @@ int main(int argc, char** argv) {
                                                        orzu::close_dictionary_connection);
     orzu::bench::Checker checker(connection);
     for (const std::string& text : orzu::bench::kAwkwardTexts) checker.check(text);
+    for (const std::string& text : orzu::bench::random_texts(count / 10, seed)) checker.check(text);
     for (const std::string& text : orzu::bench::draw_misspellings(database, count, seed)) {
       checker.check(text);
     }
