@@ -106,7 +106,8 @@ class Checker {
                        std::to_string(expected.size()));
     } else {
       for (std::size_t k = 0; k < ranked.size(); ++k) {
-        if (ranked[k].rowid != expected[k].rowid || !same_bits(-ranked[k].score, expected[k].bm25)) {
+        if (ranked[k].rowid != expected[k].rowid ||
+            !same_bits(-ranked[k].score, expected[k].bm25)) {
           differ(text, "row " + std::to_string(k) + ": rowid " + std::to_string(ranked[k].rowid) +
                            " score " + std::to_string(-ranked[k].score) + ", the statement rowid " +
                            std::to_string(expected[k].rowid) + " score " +
@@ -128,9 +129,10 @@ class Checker {
   }
 
   void report() const {
-    std::printf("%zu texts served by the posting lists (%zu rows compared, %zu lexemes answered), "
-                "%zu left to the statement, %zu differing\n",
-                served_, rows_compared_, answers_, not_served_, differing_);
+    std::printf(
+        "%zu texts served by the posting lists (%zu rows compared, %zu lexemes answered), "
+        "%zu left to the statement, %zu differing\n",
+        served_, rows_compared_, answers_, not_served_, differing_);
     print_times("5 to 8 bytes", short_times_);
     print_times("9 to 14 bytes", long_times_);
   }
@@ -154,8 +156,8 @@ class Checker {
   static void print_times(const char* what, std::vector<double> times) {
     if (times.empty()) return;
     std::sort(times.begin(), times.end());
-    std::printf("posting path, %s: %zu texts, median %.3f ms, p99 %.3f ms, highest %.3f ms\n",
-                what, times.size(), times[times.size() / 2], times[times.size() * 99 / 100],
+    std::printf("posting path, %s: %zu texts, median %.3f ms, p99 %.3f ms, highest %.3f ms\n", what,
+                times.size(), times[times.size() / 2], times[times.size() * 99 / 100],
                 times.back());
   }
 
@@ -179,10 +181,13 @@ class Checker {
 // query syntax gives a meaning outside a quoted phrase, and a few the posting
 // path leaves to the statement (a double quote, capitals, a blank).
 const std::vector<std::string> kAwkwardTexts = {
-    "aaaaaaa", "ananananas", "eeeeeeeee", "iiiii", "lalalala", "ssss ssss", "abc\"def",
-    "\"\"\"\"\"", "CASATA", "Lupta", "mere123", "12345", "ab-cd-ef", "caseeee", "x'y'z'w",
-    "zzzzzzzzzzzzzzzzzzzz", "tiiiiiiii", "ateateate", "ilorilor", "ab*cde", "nana^s", "(ana)s",
-    "ana:nas", "ana+nas", "{ana}s", "a.b,c;d", "du-se", "ati-ati"};
+    "aaaaaaa",   "ananananas", "eeeeeeeee", "iiiii",
+    "lalalala",  "ssss ssss",  "abc\"def",  "\"\"\"\"\"",
+    "CASATA",    "Lupta",      "mere123",   "12345",
+    "ab-cd-ef",  "caseeee",    "x'y'z'w",   "zzzzzzzzzzzzzzzzzzzz",
+    "tiiiiiiii", "ateateate",  "ilorilor",  "ab*cde",
+    "nana^s",    "(ana)s",     "ana:nas",   "ana+nas",
+    "{ana}s",    "a.b,c;d",    "du-se",     "ati-ati"};
 
 std::vector<std::string> random_texts(std::size_t count, uint64_t seed) {
   std::mt19937_64 random(seed);

@@ -63,7 +63,8 @@ std::optional<TrigramPostingList> TrigramPostingLists::list(std::string_view tri
   list.max_frequency = static_cast<uint32_t>(statement.column_int64(0));
   list.min_length = static_cast<uint32_t>(statement.column_int64(1));
   list.postings.resize(blob.size() / kEntryBytes);
-  if constexpr (std::endian::native == std::endian::little && sizeof(TrigramPosting) == kEntryBytes) {
+  if constexpr (std::endian::native == std::endian::little &&
+                sizeof(TrigramPosting) == kEntryBytes) {
     // The entry's layout is the struct's on such a machine.
     std::memcpy(list.postings.data(), blob.data(), blob.size());
     return list;

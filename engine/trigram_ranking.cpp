@@ -43,11 +43,10 @@ struct Term {
     }
     high = std::min(high, postings.size());
     cursor = static_cast<std::size_t>(
-        std::lower_bound(postings.begin() + static_cast<std::ptrdiff_t>(low) + 1,
-                         postings.begin() + static_cast<std::ptrdiff_t>(high), rowid,
-                         [](const TrigramPosting& posting, uint32_t value) {
-                           return posting.rowid < value;
-                         }) -
+        std::lower_bound(
+            postings.begin() + static_cast<std::ptrdiff_t>(low) + 1,
+            postings.begin() + static_cast<std::ptrdiff_t>(high), rowid,
+            [](const TrigramPosting& posting, uint32_t value) { return posting.rowid < value; }) -
         postings.begin());
   }
 };
@@ -106,14 +105,14 @@ class RankingWalk {
     for (const TrigramPostingList* list : phrase_lists) {
       auto [found, added] = term_of_list.emplace(list, terms_.size());
       if (added) {
-        terms_.push_back(Term{list, bm25_idf(totals, static_cast<int64_t>(list->postings.size())),
-                              0, 0.0});
+        terms_.push_back(
+            Term{list, bm25_idf(totals, static_cast<int64_t>(list->postings.size())), 0, 0.0});
       }
       ++terms_[found->second].phrases;
     }
     for (Term& term : terms_) {
-      const double best_part = bm25_term(term.idf, term.list->max_frequency,
-                                         term.list->min_length, average_length_);
+      const double best_part =
+          bm25_term(term.idf, term.list->max_frequency, term.list->min_length, average_length_);
       term.bound = term.phrases * best_part * (1 + kBoundMargin);
     }
     // The walk orders the terms by bound; each phrase keeps its term.
@@ -225,8 +224,8 @@ double bm25_idf(const TrigramIndexTotals& totals, int64_t hits) {
 }
 
 double bm25_term(double idf, double frequency, double length, double average_length) {
-  return idf * ((frequency * (kK1 + 1.0)) /
-                (frequency + kK1 * (1 - kB + kB * length / average_length)));
+  return idf *
+         ((frequency * (kK1 + 1.0)) / (frequency + kK1 * (1 - kB + kB * length / average_length)));
 }
 
 std::vector<RankedTrigramRow> rank_trigram_rows(

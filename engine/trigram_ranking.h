@@ -43,9 +43,9 @@ namespace orzu {
 
 struct RankedTrigramRow {
   uint32_t rowid;
-  double score;              // bm25 as FTS5 returns it, negated: higher is better
-  int32_t matched_phrases;   // phrases of the query the row holds
-  uint16_t length;           // the row's length in trigrams
+  double score;             // bm25 as FTS5 returns it, negated: higher is better
+  int32_t matched_phrases;  // phrases of the query the row holds
+  uint16_t length;          // the row's length in trigrams
 };
 
 std::vector<RankedTrigramRow> rank_trigram_rows(

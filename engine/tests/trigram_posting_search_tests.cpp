@@ -88,8 +88,8 @@ std::vector<RankedTrigramRow> ranked_rows(const TrigramPostingLists& index, cons
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Where the arithmetic cannot be FTS5's (x87), the lists are never used.
-#define SKIP_UNLESS_RANKING_IS_EXACT()                                      \
-  if (!trigram_ranking_is_exact()) {                                        \
+#define SKIP_UNLESS_RANKING_IS_EXACT()                                     \
+  if (!trigram_ranking_is_exact()) {                                       \
     GTEST_SKIP() << "double arithmetic with excess precision: FTS5 ranks"; \
   }
 

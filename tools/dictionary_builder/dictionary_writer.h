@@ -89,7 +89,8 @@ struct BuildCounts {
   uint64_t word_positions = 0;  // rows of `defindex`
   uint64_t trigram_rows = 0;    // rows of `lexem_trigram`
   uint64_t neighbour_keys = 0;  // rows of `lexem_neighbour`
-  uint64_t trigram_postings = 0;  // entries of `lexem_trigram_posting`
+  // entries of `lexem_trigram_posting`
+  uint64_t trigram_postings = 0;
 };
 
 // "N sources, N users, ..., N neighbour keys, N trigram postings": the counts for

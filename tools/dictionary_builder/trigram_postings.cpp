@@ -191,7 +191,8 @@ uint64_t write_trigram_postings(sqlite3* connection) {
       single_integer(connection, "SELECT coalesce(max(rowid), 0) FROM lexem_trigram");
   // The builder numbers the rows from 1; a table numbered otherwise (or past
   // the 32 bits of an entry) gets no lists.
-  if (highest_rowid > std::numeric_limits<uint32_t>::max() || highest_rowid > 2 * row_count + 1024) {
+  if (highest_rowid > std::numeric_limits<uint32_t>::max() ||
+      highest_rowid > 2 * row_count + 1024) {
     return 0;
   }
   execute(connection, kCreateInstances);

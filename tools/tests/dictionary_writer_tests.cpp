@@ -123,8 +123,7 @@ TEST(DictionaryWriter, WritesTheNeighbourKeysOfTheShortForms) {
     ASSERT_EQ(sqlite3_open(copy.path().string().c_str(), &connection), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(connection, change, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(connection);
-    EXPECT_EQ(DatabaseReader(copy.path()).value("SELECT count(*) FROM lexem_neighbour_valid"),
-              "0");
+    EXPECT_EQ(DatabaseReader(copy.path()).value("SELECT count(*) FROM lexem_neighbour_valid"), "0");
   }
 }
 
@@ -173,8 +172,9 @@ TEST(DictionaryWriter, WritesThePostingListsOfTheTrigramIndex) {
   EXPECT_EQ(database.rows("SELECT max_frequency, min_length, hex(postings) FROM "
                           "lexem_trigram_posting WHERE trigram IN ('upt', 'ana') ORDER BY trigram"),
             (Rows{{"2", "4", "0700000002000400"},
-                  {"1", "3", "03000000010003000400000001000300"
-                             "05000000010003000600000001000300"}}));
+                  {"1", "3",
+                   "03000000010003000400000001000300"
+                   "05000000010003000600000001000300"}}));
   EXPECT_EQ(database.value("SELECT count(*) FROM lexem_trigram_posting"), "10");
   EXPECT_EQ(database.rows("SELECT format, row_count, token_count FROM lexem_trigram_posting_valid"),
             (Rows{{"1", "7", "20"}}));
@@ -192,9 +192,10 @@ TEST(DictionaryWriter, CanLeaveOutTheTrigramPostings) {
     add_small_dictionary(writer);
     EXPECT_EQ(writer.finish().trigram_postings, 0u);
   }
-  EXPECT_EQ(DatabaseReader(file.path())
-                .value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'lexem_trigram_posting%'"),
-            "0");
+  EXPECT_EQ(
+      DatabaseReader(file.path())
+          .value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'lexem_trigram_posting%'"),
+      "0");
 }
 
 struct RejectedInput {
