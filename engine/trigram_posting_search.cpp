@@ -16,6 +16,11 @@ namespace {
 // The statement's limit.
 constexpr std::size_t kRankedRows = 1000;
 
+// Past this many entries loaded (32 MB: a text of many distinct common
+// trigrams, which no word is) the statement answers instead, so that the
+// host's memory stays bounded.
+constexpr std::size_t kMostEntriesLoaded = 4'000'000;
+
 // Bytes that the trigram tokenizer keeps as they are and that a quoted
 // phrase of the expression holds literally.
 bool tokenizer_keeps(char byte) {
@@ -53,6 +58,7 @@ std::optional<LexemeMatches> trigram_posting_search(sqlite3* connection,
     if (!index || index->totals().row_count <= 0) return std::nullopt;
     std::map<std::string_view, TrigramPostingList> lists;
     std::vector<const TrigramPostingList*> phrase_lists;
+    std::size_t entries_loaded = 0;
     const std::string_view text = folded_text;
     for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
       const std::string_view trigram = text.substr(i, 3);
@@ -60,6 +66,8 @@ std::optional<LexemeMatches> trigram_posting_search(sqlite3* connection,
       if (found == lists.end()) {
         std::optional<TrigramPostingList> list = index->list(trigram);
         if (!list) return std::nullopt;
+        entries_loaded += list->postings.size();
+        if (entries_loaded > kMostEntriesLoaded) return std::nullopt;
         found = lists.emplace(trigram, std::move(*list)).first;
       }
       phrase_lists.push_back(&found->second);

@@ -17,8 +17,10 @@
 // or no longer match the index, when the arithmetic cannot be FTS5's, when
 // the text holds a byte the trigram tokenizer might change (anything but
 // printable ASCII other than capitals and the double quote, which the
-// expression would escape), or when a statement fails. REQUIRES: the text
-// has at least three bytes. Borrowed connection; one thread.
+// expression would escape), when its trigrams' lists hold more than a few
+// million entries together (no word's do: that bounds the memory taken), or
+// when a statement fails. REQUIRES: the text has at least three bytes.
+// Borrowed connection; one thread.
 #pragma once
 
 #include <sqlite3.h>
