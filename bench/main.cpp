@@ -114,6 +114,7 @@ std::vector<RequestKind> make_request_kinds(const ProbeWords& words, FloorPlanne
         kind("approximate, neighbour table (2-4 letters)", words.short_typos, fallback));
   }
   kinds.push_back(kind("approximate, trigram (longer)", words.trigram_typos, fallback));
+  kinds.push_back(kind("approximate, trigram (5-8 letters)", words.short_trigram_typos, fallback));
   kinds.push_back(kind("in definitions: one word", words.one_words, in_bodies));
   kinds.push_back(kind("in definitions: two words", words.word_pairs, in_bodies));
   kinds.push_back(kind("in definitions: common word '" + words.common_word + "'",

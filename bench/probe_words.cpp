@@ -235,6 +235,7 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   words.scan_typos = chooser.typos(std::min<std::size_t>(count, 8), 4, 4);
   words.short_typos = chooser.typos(count, 2, 4);
   words.trigram_typos = chooser.typos(std::min<std::size_t>(count, 16), 9, 14);
+  words.short_trigram_typos = chooser.typos(count, 5, 8);
 
   // Frequent words: the first is the common word, the ones around rank 1000
   // (or the last third of a small list) the single words, those near rank 100
@@ -255,6 +256,7 @@ ProbeWords choose_probe_words(sqlite3* connection, std::size_t count) {
   require(words.scan_typos, "four-letter misspellings");
   require(words.short_typos, "short misspellings");
   require(words.trigram_typos, "longer misspellings");
+  require(words.short_trigram_typos, "misspellings of five to eight letters");
   require(words.one_words, "single words");
   require(words.word_pairs, "word pairs");
   return words;

@@ -13,7 +13,9 @@
 //                     neighbour table);
 //   short_typos       the same of two to four letters, more of them;
 //   trigram_typos     longer texts one letter away from a form (the
-//                     approximate look-up asks the trigram index);
+//                     approximate look-up asks the trigram index), of nine
+//                     to fourteen letters;
+//   short_trigram_typos the same of five to eight letters, more of them;
 //   one_words         single words of middling frequency in the bodies;
 //   word_pairs        two frequent words, occurring together somewhere;
 //   common_word       the most frequent word of the bodies that is not a
@@ -39,6 +41,7 @@ struct ProbeWords {
   std::vector<std::string> scan_typos;
   std::vector<std::string> short_typos;
   std::vector<std::string> trigram_typos;
+  std::vector<std::string> short_trigram_typos;
   std::vector<std::string> one_words;
   std::vector<std::string> word_pairs;
   std::string common_word;

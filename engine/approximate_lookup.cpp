@@ -1,7 +1,9 @@
 // The approximate headword look-up: forms within one edit of the query,
-// diacritics ignored, through the trigram index when it can serve, through
-// the neighbour table for a short query (neighbour_search.cpp), else by a
-// scan of every form with the SQL function `similar`.
+// diacritics ignored, through the trigram index when it can serve (ranked
+// from its posting lists where the builder wrote them,
+// trigram_posting_search.h, else by FTS5), through the neighbour table for a
+// short query (neighbour_search.cpp), else by a scan of every form with the
+// SQL function `similar`.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "engine/search_engine.h"
 #include "engine/similar_scan_statement.h"
 #include "engine/trigram_expression.h"
+#include "engine/trigram_posting_search.h"
 #include "text/edit_distance.h"
 #include "text/letters.h"
 #include "text/neighbour_keys.h"
@@ -109,6 +112,7 @@ std::optional<LexemeMatches> SearchEngine::trigram_search(const std::string& fol
   }
   LexemeMatches matches;
   if (!may_hold_a_match(connection_, "lexem_trigram", folded_text)) return matches;
+  if (auto ranked = trigram_posting_search(connection_, folded_text, query)) return ranked;
   statement.bind_text(1, trigram_expression(folded_text));
   while (statement.step_row()) {
     if (edit_distance(statement.column_view(2), folded_text) < 2) {

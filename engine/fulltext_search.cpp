@@ -236,14 +236,11 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
   if (candidates.empty()) return results;
 
   // The bodies of the candidates alone are read and formatted; the rows
-  // come in no useful order, the candidates give it.
-  std::unordered_map<int64_t, std::size_t> rank_of;
-  rank_of.reserve(candidates.size());
-  for (std::size_t rank = 0; rank < candidates.size(); ++rank) {
-    rank_of.emplace(candidates[rank].definition_id, rank);
-  }
+  // come in no useful order, so each batch's candidates, sorted by
+  // identifier, give each row its rank.
   std::vector<DefinitionResult> fetched(candidates.size());
   std::vector<bool> was_fetched(candidates.size(), false);
+  std::vector<std::pair<int64_t, std::size_t>> rank_of_id;
   for (std::size_t start = 0; start < candidates.size(); start += kDefinitionBatchSize) {
     const std::size_t n = std::min(kDefinitionBatchSize, candidates.size() - start);
     StatementHandle statement = prepare_statement(
@@ -252,14 +249,19 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
         "user.user from definition, source, user where definition.id in (" +
             sql_placeholders(n) +
             ") and definition.source_id=source.id and definition.user_id=user.id");
+    rank_of_id.clear();
     for (std::size_t k = 0; k < n; ++k) {
       statement.bind_int64(static_cast<int>(k + 1), candidates[start + k].definition_id);
+      rank_of_id.emplace_back(candidates[start + k].definition_id, start + k);
     }
+    std::sort(rank_of_id.begin(), rank_of_id.end());
     while (statement.step_row()) {
-      const auto rank = rank_of.find(statement.column_int64(0));
-      if (rank == rank_of.end()) continue;
-      fetched[rank->second] = definition_from_row(*this, statement, 1);
-      was_fetched[rank->second] = true;
+      const int64_t id = statement.column_int64(0);
+      const auto found = std::lower_bound(rank_of_id.begin(), rank_of_id.end(),
+                                          std::pair<int64_t, std::size_t>{id, 0});
+      if (found == rank_of_id.end() || found->first != id) continue;
+      fetched[found->second] = definition_from_row(*this, statement, 1);
+      was_fetched[found->second] = true;
     }
   }
 

@@ -15,6 +15,7 @@
 #include "database/statement.h"
 #include "tools/dictionary_builder/definition_words.h"
 #include "tools/dictionary_builder/neighbour_table.h"
+#include "tools/dictionary_builder/trigram_postings.h"
 
 namespace orzu::builder {
 namespace {
@@ -223,6 +224,7 @@ class DictionaryWriter::Impl {
     check_references();
     write_word_positions();
     write_trigram_index();
+    write_trigram_posting_lists();
     for (std::size_t k = 0; k < index_statements_.size(); ++k) {
       report("creating indexes", k, index_statements_.size());
       execute(index_statements_[k]);
@@ -394,6 +396,17 @@ class DictionaryWriter::Impl {
     execute("INSERT INTO lexem_trigram(lexem_trigram) VALUES('optimize')");
   }
 
+  // After 'optimize', so that the lists copy the index's final structure.
+  void write_trigram_posting_lists() {
+    if (!options_.trigram_index || !options_.trigram_postings) return;
+    report("writing the trigram postings", 0, 0);
+    try {
+      counts_.trigram_postings = write_trigram_postings(connection_.get());
+    } catch (const std::runtime_error& error) {
+      throw BuildError(error.what());
+    }
+  }
+
   void write_neighbour_keys() {
     if (!options_.neighbour_table) return;
     report("writing the neighbour table", 0, 0);
@@ -460,7 +473,8 @@ std::string describe(const BuildCounts& counts) {
          " (" + count(counts.lexeme_definitions, "links") + "), " +
          count(counts.word_positions, "word positions") + ", " +
          count(counts.trigram_rows, "trigram rows") + ", " +
-         count(counts.neighbour_keys, "neighbour keys");
+         count(counts.neighbour_keys, "neighbour keys") + ", " +
+         count(counts.trigram_postings, "trigram postings");
 }
 
 }  // namespace orzu::builder

@@ -10,7 +10,9 @@
 //   - `lexem_trigram`: one row per distinct (id, lexem, inflection) of
 //     `lexem`, then merged into one segment ("optimize");
 //   - `lexem_neighbour`: the keys of the short forms, for the approximate
-//     look-up of short words (neighbour_table.h).
+//     look-up of short words (neighbour_table.h);
+//   - `lexem_trigram_posting`: the posting lists of the trigram index, for
+//     the approximate look-up of longer words (trigram_postings.h).
 // Everything is written in one transaction through prepared inserts; the
 // indexes of the schema are created after the bulk insert, then ANALYZE runs.
 // The writer keeps one small hash map from each distinct form to its lexemes
@@ -66,6 +68,9 @@ struct BuildOptions {
   // false leaves `lexem_neighbour` out (the approximate look-up of a short
   // word then scans).
   bool neighbour_table = true;
+  // false leaves `lexem_trigram_posting` out (the approximate look-up of a
+  // longer word then asks FTS5 to rank the rows).
+  bool trigram_postings = true;
   // Rewrites the finished file compactly; slower, smaller.
   bool vacuum = false;
   // Called now and then during finish(); may be empty.
@@ -84,9 +89,11 @@ struct BuildCounts {
   uint64_t word_positions = 0;  // rows of `defindex`
   uint64_t trigram_rows = 0;    // rows of `lexem_trigram`
   uint64_t neighbour_keys = 0;  // rows of `lexem_neighbour`
+  // entries of `lexem_trigram_posting`
+  uint64_t trigram_postings = 0;
 };
 
-// "N sources, N users, ..., N trigram rows, N neighbour keys": the counts for
+// "N sources, N users, ..., N neighbour keys, N trigram postings": the counts for
 // a person to read.
 std::string describe(const BuildCounts& counts);
 

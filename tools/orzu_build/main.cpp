@@ -35,6 +35,7 @@ struct CommandLine {
   std::string output;
   bool no_trigram = false;
   bool no_neighbours = false;
+  bool no_trigram_postings = false;
   bool vacuum = false;
   bool check_only = false;
   bool quiet = false;
@@ -49,8 +50,9 @@ constexpr const char* kDescription =
     "The inputs are UTF-8 text files with the sections [sources], [users],\n"
     "[abbreviations], [lexemes] and [definitions] (see data/README.md); they\n"
     "are read in order as one dictionary. The tool computes the word positions\n"
-    "(defindex), the trigram index (lexem_trigram) and the neighbour table of\n"
-    "the short forms (lexem_neighbour) itself. The output is written under the\n"
+    "(defindex), the trigram index (lexem_trigram) with its posting lists\n"
+    "(lexem_trigram_posting) and the neighbour table of the short forms\n"
+    "(lexem_neighbour) itself. The output is written under the\n"
     "name OUTPUT.partial and renamed to OUTPUT only when it is complete, so a\n"
     "failed run never leaves a half-written database.\n\n"
     "Warnings (duplicate forms, which are dropped; forms no look-up can match;\n"
@@ -124,6 +126,7 @@ int run(const CommandLine& command) {
     BuildOptions options;
     options.trigram_index = !command.no_trigram;
     options.neighbour_table = !command.no_neighbours;
+    options.trigram_postings = !command.no_trigram_postings;
     options.vacuum = command.vacuum;
     options.progress = [&progress](const BuildProgress& step) { progress.update(step); };
     const BuildCounts counts =
@@ -164,6 +167,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-neighbours", command.no_neighbours,
                "Leave out the neighbour table lexem_neighbour (approximate look-ups of short "
                "words then scan)");
+  app.add_flag("--no-trigram-postings", command.no_trigram_postings,
+               "Leave out the trigram index's posting lists lexem_trigram_posting (approximate "
+               "look-ups of longer words then let FTS5 rank every row)");
   app.add_flag("--vacuum", command.vacuum, "Compact the finished file (slower, smaller)");
   app.add_flag("--check", command.check_only, "Only read and check the text; write nothing");
   app.add_flag("-q,--quiet", command.quiet, "No progress line and no summary");

@@ -36,6 +36,7 @@ struct CommandLine {
   std::string unmunch = "unmunch";
   bool no_trigram = false;
   bool no_neighbours = false;
+  bool no_trigram_postings = false;
   bool force = false;
   bool quiet = false;
 };
@@ -88,6 +89,7 @@ int run(const CommandLine& options) {
   orzu::builder::BuildOptions build_options;
   build_options.trigram_index = !options.no_trigram;
   build_options.neighbour_table = !options.no_neighbours;
+  build_options.trigram_postings = !options.no_trigram_postings;
   build_options.progress = [&progress](const orzu::builder::BuildProgress& p) {
     progress.builder_phase(p);
   };
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
   app.add_flag("--no-trigram", options.no_trigram, "leave out the trigram index");
   app.add_flag("--no-neighbours", options.no_neighbours,
                "leave out the neighbour table of the short forms");
+  app.add_flag("--no-trigram-postings", options.no_trigram_postings,
+               "leave out the posting lists of the trigram index");
   app.add_flag("--force", options.force, "replace an existing output file");
   app.add_flag("--quiet", options.quiet, "no progress lines");
   CLI11_PARSE(app, argc, argv);

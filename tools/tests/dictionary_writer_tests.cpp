@@ -128,8 +128,7 @@ TEST(DictionaryWriter, WritesTheNeighbourKeysOfTheShortForms) {
     ASSERT_EQ(sqlite3_open(copy.path().string().c_str(), &connection), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(connection, change, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(connection);
-    EXPECT_EQ(DatabaseReader(copy.path()).value("SELECT count(*) FROM lexem_neighbour_valid"),
-              "0");
+    EXPECT_EQ(DatabaseReader(copy.path()).value("SELECT count(*) FROM lexem_neighbour_valid"), "0");
   }
 }
 
@@ -157,8 +156,51 @@ TEST(DictionaryWriter, CanLeaveOutTheTrigramIndexAndTheNeighbourTable) {
       };
       EXPECT_EQ(tables("lexem_trigram"), trigram ? "1" : "0");
       EXPECT_EQ(tables("lexem_neighbour%"), neighbours ? "5" : "0");  // 2 tables, 3 triggers
+      // The posting lists go with the trigram index.
+      EXPECT_EQ(tables("lexem_trigram_posting%"), trigram ? "2" : "0");
     }
   }
+}
+
+TEST(DictionaryWriter, WritesThePostingListsOfTheTrigramIndex) {
+  ScratchPath file;
+  {
+    DictionaryWriter writer(file.path());
+    add_small_dictionary(writer);
+    writer.add_lexeme(lexeme(4, "ananas", {"ananas"}));  // 'ana' twice
+    EXPECT_EQ(writer.finish().trigram_postings, 19u);
+  }
+  const DatabaseReader database(file.path());
+  // Rows 1-7: casa, case, lupta, lupte (lexeme 2), lupta, lupte (3), ananas.
+  // Each entry: the rowid (4 bytes), the frequency, the row's length in
+  // trigrams (2 bytes each), little-endian.
+  EXPECT_EQ(database.rows("SELECT max_frequency, min_length, hex(postings) FROM "
+                          "lexem_trigram_posting WHERE trigram IN ('upt', 'ana') ORDER BY trigram"),
+            (Rows{{"2", "4", "0700000002000400"},
+                  {"1", "3",
+                   "03000000010003000400000001000300"
+                   "05000000010003000600000001000300"}}));
+  EXPECT_EQ(database.value("SELECT count(*) FROM lexem_trigram_posting"), "10");
+  EXPECT_EQ(database.rows("SELECT format, row_count, token_count FROM lexem_trigram_posting_valid"),
+            (Rows{{"1", "7", "20"}}));
+  EXPECT_EQ(database.value("SELECT count(*) FROM lexem_trigram_posting_valid, lexem_trigram_data "
+                           "WHERE id = 10 AND structure = block"),
+            "1");
+}
+
+TEST(DictionaryWriter, CanLeaveOutTheTrigramPostings) {
+  ScratchPath file;
+  {
+    BuildOptions options;
+    options.trigram_postings = false;
+    DictionaryWriter writer(file.path(), options);
+    add_small_dictionary(writer);
+    EXPECT_EQ(writer.finish().trigram_postings, 0u);
+  }
+  EXPECT_EQ(
+      DatabaseReader(file.path())
+          .value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'lexem_trigram_posting%'"),
+      "0");
 }
 
 struct RejectedInput {
@@ -275,8 +317,8 @@ TEST(WriteDictionaryFile, ReplacesTheOutputOnlyWhenTheBuildSucceeds) {
   EXPECT_EQ(DatabaseReader(output.path()).value("SELECT count(*) FROM definition"), "1");
   EXPECT_THAT(phases, ::testing::ElementsAre(
                           "writing records", "checking references", "indexing word positions",
-                          "building the trigram index", "creating indexes",
-                          "writing the neighbour table", "analysing"));
+                          "building the trigram index", "writing the trigram postings",
+                          "creating indexes", "writing the neighbour table", "analysing"));
 }
 
 }  // namespace
