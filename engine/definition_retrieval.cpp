@@ -2,6 +2,7 @@
 // de-duplicated and limited, and one definition by its identifier.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -20,7 +21,7 @@ constexpr std::size_t kLexemeBatchSize = 300;
 // The statement for one batch of n lexemes. With the lexeme order the rows
 // rank by the position of their lexeme in the batch (0 for the first), a
 // lexeme listed twice by its first position.
-std::string batch_statement(std::size_t n, const std::string& label_column, bool source_filter,
+std::string batch_statement(std::size_t n, std::string_view label_column, bool source_filter,
                             bool lexeme_order) {
   std::string sql;
   sql.reserve(400 + 4 * n + (lexeme_order ? 20 * n : 0));
@@ -65,7 +66,7 @@ DefinitionResult definition_from_row(SearchEngine& engine, const StatementHandle
 DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& matches) {
   DefinitionResults results;
   if (matches.empty()) return results;
-  const bool lexeme_order = options_.result_order == "exact_match";
+  const bool lexeme_order = result_order_ == ResultOrder::exact_match;
   const bool source_filter = options_.source_id != 0;
   const auto limit = static_cast<std::size_t>(options_.max_results);
   // A definition reached through several lexemes is delivered once, at its
@@ -75,7 +76,7 @@ DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& mat
   for (std::size_t start = 0; start < matches.size(); start += kLexemeBatchSize) {
     const std::size_t n = std::min(kLexemeBatchSize, matches.size() - start);
     StatementHandle statement = prepare_statement(
-        connection_, batch_statement(n, options_.source_label, source_filter, lexeme_order));
+        connection_, batch_statement(n, source_label_column(source_label_), source_filter, lexeme_order));
     int index = 1;
     for (std::size_t k = 0; k < n; ++k) statement.bind_int64(index++, matches[start + k].lexeme_id);
     if (source_filter) statement.bind_int(index++, options_.source_id);
@@ -95,7 +96,7 @@ DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& mat
 
 DefinitionResult SearchEngine::definition_by_id(int64_t definition_id) {
   std::string sql = "select definition.definition, definition.source_id, source.";
-  sql += options_.source_label;
+  sql += source_label_column(source_label_);
   sql +=
       ", user.user from definition, source, user where definition.id=?"
       " and definition.source_id=source.id and definition.user_id=user.id";

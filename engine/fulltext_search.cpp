@@ -212,7 +212,7 @@ std::vector<Candidate> rank_candidates(const OccurrenceTable& occurrences, int64
 }  // namespace
 
 DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) {
-  fulltext_search_ = true;
+  search_kind_ = SearchKind::fulltext;
   DefinitionResults results;
 
   int64_t kept_words = 0;
@@ -221,11 +221,11 @@ DefinitionResults SearchEngine::search_definition_bodies(std::string_view text) 
     if (is_stop_word(word)) continue;
     ++kept_words;
     if (const auto pattern = match_slashed_pattern(word)) {
-      lexemes.add(find_headwords(*pattern, "regex"));
+      lexemes.add(find_headwords(*pattern, HeadwordKind::regex));
     } else if (has_wildcards(word)) {
-      lexemes.add(find_headwords(word, "wildcards"));
+      lexemes.add(find_headwords(word, HeadwordKind::wildcards));
     } else {
-      lexemes.add(find_headwords(word, "simple"));
+      lexemes.add(find_headwords(word, HeadwordKind::simple));
     }
   }
   if (lexemes.empty()) return results;

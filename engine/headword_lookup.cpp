@@ -80,12 +80,6 @@ std::optional<std::string> prefix_upper_bound(std::string_view prefix) {
   return std::nullopt;
 }
 
-LexemeMatches SearchEngine::find_headwords(std::string_view text, std::string_view kind_word) {
-  const std::optional<HeadwordKind> kind = headword_kind_of(kind_word);
-  if (!kind) return {};
-  return find_headwords(text, *kind);
-}
-
 LexemeMatches SearchEngine::find_headwords(std::string_view text, HeadwordKind kind) {
   const QueryMatch mode = has_non_ascii(text) ? accented_query_match_ : plain_query_match_;
   try {
@@ -121,7 +115,7 @@ LexemeMatches SearchEngine::lookup_headwords(std::string_view text, FormColumn c
 LexemeMatches SearchEngine::lookup_exact(std::string_view text, FormColumn column) {
   const std::string col(column_name(column));
   LexemeMatches matches;
-  if (exact_match_order_) {
+  if (result_order_ == ResultOrder::exact_match) {
     // Headwords written exactly as the text first, then the lexemes that
     // only have it among their forms; the two sets are disjoint.
     run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id", {text},

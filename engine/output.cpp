@@ -34,11 +34,11 @@ std::string SearchEngine::format_definition(std::string_view body, int32_t sourc
   FormatSettings settings;
   // The similar pair tests the option itself, not a search flag: with both
   // options set every body is shortened, whichever search found it.
-  settings.shorten = (simple_search_ && options_.truncate_simple) ||
-                     (wildcard_search_ && options_.truncate_wildcards) ||
-                     (regex_search_ && options_.truncate_regex) ||
+  settings.shorten = (search_kind_ == SearchKind::simple && options_.truncate_simple) ||
+                     (search_kind_ == SearchKind::wildcards && options_.truncate_wildcards) ||
+                     (search_kind_ == SearchKind::regex && options_.truncate_regex) ||
                      (options_.similar_fallback && options_.truncate_similar) ||
-                     (fulltext_search_ && options_.truncate_fulltext);
+                     (search_kind_ == SearchKind::fulltext && options_.truncate_fulltext);
   settings.truncate_length = options_.truncate_length;
   settings.abbreviations = abbreviation_mode(options_.abbreviations);
   // The s/t form is written by the formatter's last pass; the alphabet after.

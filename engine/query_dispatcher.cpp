@@ -1,6 +1,6 @@
 // run_query: the one entry of a search. The explicit forms are tested in a
-// fixed order, and each search-kind flag is set before its search starts,
-// because the formatter reads the flags while the definitions are read.
+// fixed order, and the search kind is set before its search starts, because
+// the formatter reads it while the definitions are read.
 #include <string>
 
 #include "engine/query_forms.h"
@@ -22,31 +22,31 @@ DefinitionResults SearchEngine::run_query(std::string_view text) {
     return results;
   }
   if (const auto rest = match_definition_text(query)) {
-    fulltext_search_ = true;
+    search_kind_ = SearchKind::fulltext;
     return search_definition_bodies(*rest);
   }
   if (const auto lexeme_id = match_headword_number(query)) {
     return definitions_for_lexemes(LexemeMatches{LexemeMatch{*lexeme_id, std::string()}});
   }
   if (options_.search_definitions) {
-    fulltext_search_ = true;
+    search_kind_ = SearchKind::fulltext;
     return search_definition_bodies(query);
   }
   if (const auto pattern = match_slashed_pattern(query)) {
-    regex_search_ = true;
+    search_kind_ = SearchKind::regex;
     return definitions_for_lexemes(find_headwords(*pattern, HeadwordKind::regex));
   }
   if (has_wildcards(query)) {
-    wildcard_search_ = true;
+    search_kind_ = SearchKind::wildcards;
     return definitions_for_lexemes(find_headwords(query, HeadwordKind::wildcards));
   }
 
-  simple_search_ = true;
+  search_kind_ = SearchKind::simple;
   results = definitions_for_lexemes(find_headwords(query, HeadwordKind::simple));
   // The fallback decides on the definitions, not the headwords: headwords
   // whose definitions all fall outside source_id count as nothing found.
   if (results.empty() && options_.similar_fallback) {
-    simple_search_ = false;
+    search_kind_ = SearchKind::similar;
     results = definitions_for_lexemes(find_headwords(query, HeadwordKind::similar));
   }
   return results;

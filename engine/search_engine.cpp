@@ -9,9 +9,10 @@ namespace orzu {
 SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options)
     : connection_(connection), options_(std::move(options)) {
   normalize_options(options_);
-  accented_query_match_ = query_match_of(options_.accented_query_match);
-  plain_query_match_ = query_match_of(options_.plain_query_match);
-  exact_match_order_ = options_.result_order == "exact_match";
+  accented_query_match_ = decoded<QueryMatch>(options_.accented_query_match, kQueryMatchWords);
+  plain_query_match_ = decoded<QueryMatch>(options_.plain_query_match, kQueryMatchWords);
+  result_order_ = decoded<ResultOrder>(options_.result_order, kResultOrderWords);
+  source_label_ = decoded<SourceLabel>(options_.source_label, kSourceLabelWords);
 }
 
 }  // namespace orzu

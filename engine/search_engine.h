@@ -3,7 +3,8 @@
 //
 // Built per request (a `search` or `get_dictionaries` call) and destroyed when
 // it ends. It borrows the connection (never closes it), owns its normalised
-// copy of the options, the four search-kind flags that the formatter reads,
+// copy of the options (the closed sets among them decoded once, at
+// construction), the kind of search that ran, which the formatter reads,
 // the request's abbreviation cache and the probe states of the trigram index
 // and the neighbour table. One engine is used by one thread; several engines
 // may share one connection, which SQLite (serialized mode) makes safe. Database failures throw
@@ -28,12 +29,17 @@
 #include <unordered_map>
 
 #include "engine/headword_kind.h"
+#include "engine/option_sets.h"
 #include "engine/results.h"
 #include "engine/search_options.h"
 
 struct sqlite3;
 
 namespace orzu {
+
+// The search that ran: a headword search of one kind (the approximate one
+// when the fallback ran), the search inside definitions, or none.
+enum class SearchKind { none, simple, wildcards, regex, similar, fulltext };
 
 class SearchEngine {
  public:
@@ -48,10 +54,6 @@ class SearchEngine {
 
   // The lexemes a text names, by the query-match option of its letters.
   LexemeMatches find_headwords(std::string_view text, HeadwordKind kind);
-  // The same with the kind as a word ("simple", "wildcards", "regex",
-  // "similar"; engine/headword_kind.h), decoded once; any other word gives
-  // an empty list. For callers that hold the word (fulltext_search.cpp).
-  LexemeMatches find_headwords(std::string_view text, std::string_view kind_word);
   LexemeMatches lookup_similar(std::string_view text);
 
   DefinitionResults definitions_for_lexemes(const LexemeMatches& matches);
@@ -75,10 +77,13 @@ class SearchEngine {
   sqlite3* connection() const { return connection_; }
   const SearchOptions& options() const { return options_; }
 
-  bool regex_search() const { return regex_search_; }
-  bool wildcard_search() const { return wildcard_search_; }
-  bool simple_search() const { return simple_search_; }
-  bool fulltext_search() const { return fulltext_search_; }
+  // The search run_query (or search_definition_bodies) ran, which decides
+  // the truncation: none before one runs, and for a definition or headword
+  // given by its number.
+  bool regex_search() const { return search_kind_ == SearchKind::regex; }
+  bool wildcard_search() const { return search_kind_ == SearchKind::wildcards; }
+  bool simple_search() const { return search_kind_ == SearchKind::simple; }
+  bool fulltext_search() const { return search_kind_ == SearchKind::fulltext; }
 
  private:
   LexemeMatches lookup_headwords(std::string_view text, FormColumn column, HeadwordKind kind);
@@ -97,14 +102,14 @@ class SearchEngine {
 
   sqlite3* connection_;
   SearchOptions options_;
-  // The option words the headword look-ups read, decoded once.
+  // The option words the look-ups read, decoded once.
   QueryMatch accented_query_match_ = QueryMatch::original_all;
   QueryMatch plain_query_match_ = QueryMatch::all;
-  bool exact_match_order_ = true;  // result_order "exact_match"
-  bool regex_search_ = false;
-  bool wildcard_search_ = false;
-  bool simple_search_ = false;
-  bool fulltext_search_ = false;
+  ResultOrder result_order_ = ResultOrder::exact_match;
+  SourceLabel source_label_ = SourceLabel::name;
+  // Set as each search starts: the formatter reads it while the definitions
+  // are read.
+  SearchKind search_kind_ = SearchKind::none;
   // Key: source id in decimal, byte 0x01, the abbreviation as written.
   std::unordered_map<std::string, std::string> abbreviation_cache_;
   // Key: a name as stored; value: it in the output form.

@@ -40,7 +40,7 @@ void fill_headwords(Dictionary& dictionary) {
 struct LookupCase {
   const char* name;
   std::string text;
-  std::string kind;
+  HeadwordKind kind;
   std::vector<int64_t> expected_ids;
   // Whether the statements fix the order of the rows.
   bool ordered;
@@ -56,7 +56,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
   const LookupCase cases[] = {
       {"accented text against the forms with diacritics",
        "casă",
-       "simple",
+       HeadwordKind::simple,
        {1},
        true,
        "casă",
@@ -64,7 +64,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "select distinct id from lexem where inflection_dia='casă' and lexem!='casă' order by id"}},
       {"plain text against the forms without diacritics, headwords first",
        "casa",
-       "simple",
+       HeadwordKind::simple,
        {9, 1, 4},
        true,
        "casa",
@@ -72,7 +72,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "select distinct id from lexem where inflection='casa' and lexem!='casa' order by id"}},
       {"plain original does not find the accented headword",
        "casa",
-       "simple",
+       HeadwordKind::simple,
        {9, 4},
        true,
        "casa",
@@ -82,7 +82,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
        "original"},
       {"original_all retries without diacritics when no lexeme is found",
        "casâ",
-       "simple",
+       HeadwordKind::simple,
        {9, 1, 4},
        true,
        "casa",
@@ -92,7 +92,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "select distinct id from lexem where inflection='casa' and lexem!='casa' order by id"}},
       {"original makes no retry",
        "casâ",
-       "simple",
+       HeadwordKind::simple,
        {},
        true,
        "",
@@ -101,7 +101,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
        "original"},
       {"accented all folds at once",
        "casă",
-       "simple",
+       HeadwordKind::simple,
        {9, 1, 4},
        true,
        "casa",
@@ -110,7 +110,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
        "all"},
       {"dictionary order runs one statement",
        "casa",
-       "simple",
+       HeadwordKind::simple,
        {1, 4, 9},
        false,
        "casa",
@@ -120,7 +120,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
        "dictionary"},
       {"wildcards with a letter prefix use its range",
        "ca*",
-       "wildcards",
+       HeadwordKind::wildcards,
        {1, 4, 9, 12},
        false,
        "ca*",
@@ -128,7 +128,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "inflection like 'ca%'"}},
       {"a question mark ends the prefix",
        "c?sa",
-       "wildcards",
+       HeadwordKind::wildcards,
        {1, 4, 9},
        false,
        "c?sa",
@@ -136,21 +136,21 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "inflection like 'c_sa'"}},
       {"no prefix, no range",
        "*ca",
-       "wildcards",
+       HeadwordKind::wildcards,
        {12},
        false,
        "*ca",
        {"select distinct id from lexem where inflection like '%ca'"}},
       {"a prefix without bound, no range",
        "z*",
-       "wildcards",
+       HeadwordKind::wildcards,
        {20, 21},
        false,
        "z*",
        {"select distinct id from lexem where inflection like 'z%'"}},
       {"an underscore is a LIKE wildcard too",
        "a_b*",
-       "wildcards",
+       HeadwordKind::wildcards,
        {31},
        false,
        "a_b*",
@@ -158,21 +158,21 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "inflection like 'a_b%'"}},
       {"an asterisk alone matches every lexeme",
        "*",
-       "wildcards",
+       HeadwordKind::wildcards,
        {1, 4, 9, 12, 20, 21, 30, 31, 32, 33},
        false,
        "*",
        {"select distinct id from lexem where inflection like '%'"}},
       {"a letter with a diacritic gives no prefix",
        "ș*",
-       "wildcards",
+       HeadwordKind::wildcards,
        {30},
        false,
        "ș*",
        {"select distinct id from lexem where inflection_dia like 'ș%'"}},
       {"an anchored pattern uses the range of its letters",
        "^abc",
-       "regex",
+       HeadwordKind::regex,
        {32},
        false,
        "^abc",
@@ -180,21 +180,21 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "regex(inflection, '^abc')"}},
       {"an unanchored pattern scans",
        "abc",
-       "regex",
+       HeadwordKind::regex,
        {32},
        false,
        "abc",
        {"select distinct id from lexem where regex(inflection, 'abc')"}},
       {"a class after the anchor gives no prefix",
        "^[a-c]x",
-       "regex",
+       HeadwordKind::regex,
        {31},
        false,
        "^[a-c]x",
        {"select distinct id from lexem where regex(inflection, '^[a-c]x')"}},
       {"the prefix holds whatever quantifier follows",
        "^ab*",
-       "regex",
+       HeadwordKind::regex,
        {32},
        false,
        "^ab*",
@@ -202,7 +202,7 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "regex(inflection, '^ab*')"}},
       {"an accented pattern searches the forms with diacritics",
        "^că",
-       "regex",
+       HeadwordKind::regex,
        {4},
        false,
        "^că",
@@ -210,12 +210,11 @@ TEST(FindHeadwords, ChoosesTheColumnRetriesAndBuildsEachStatement) {
         "regex(inflection_dia, '^că')"}},
       {"a pattern that does not compile finds nothing",
        "^(ab",
-       "regex",
+       HeadwordKind::regex,
        {},
        false,
        "",
        {"select distinct id from lexem where regex(inflection, '^(ab')"}},
-      {"an unknown kind runs nothing", "casa", "exact", {}, false, "", {}},
   };
   Dictionary dictionary;
   fill_headwords(dictionary);
@@ -267,14 +266,14 @@ TEST(FindHeadwords, AnAbandonedPatternFindsNothing) {
 
   SearchEngine engine(dictionary.connection(), SearchOptions{});
   StatementLog log(dictionary.connection());
-  EXPECT_TRUE(engine.find_headwords(pattern, "regex").empty());
+  EXPECT_TRUE(engine.find_headwords(pattern, HeadwordKind::regex).empty());
   EXPECT_EQ(log.texts(), std::vector<std::string>{sql});
 }
 
 TEST(FindHeadwords, PreparationFailureLeavesTheLookup) {
   test::FixtureDatabase empty(false);
   SearchEngine engine(empty.connection(), SearchOptions{});
-  EXPECT_THROW(engine.find_headwords("casa", "simple"), std::runtime_error);
+  EXPECT_THROW(engine.find_headwords("casa", HeadwordKind::simple), std::runtime_error);
 }
 
 TEST(LetterPrefix, IsTheRunOfAsciiLettersAtTheStart) {

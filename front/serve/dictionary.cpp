@@ -257,7 +257,7 @@ LexemeMatches lexemes_of_definitions_with(SearchEngine& engine, sqlite3* connect
   for (const std::string& word : words) {
     if (!budget.time_left()) return {};
     std::set<int64_t> holding;
-    for (const LexemeMatch& match : engine.find_headwords(word, "simple")) {
+    for (const LexemeMatch& match : engine.find_headwords(word, HeadwordKind::simple)) {
       StatementHandle rows = prepare_statement(
           connection, "select distinct definition_id from defindex where lexem_id = ?");
       rows.bind_int64(1, match.lexeme_id);
@@ -293,12 +293,12 @@ LexemeMatches lexemes_by_strategy(SearchEngine& engine, sqlite3* connection,
   if (strategy == "word") {
     return lexemes_of_definitions_with(engine, connection, lexemes_of_definition, word, budget);
   }
-  if (strategy == "re") return engine.find_headwords(normalize_query(word), "regex");
+  if (strategy == "re") return engine.find_headwords(normalize_query(word), HeadwordKind::regex);
   const std::string query = normalize_query(filter_query_text(word, false));
   if (query.empty()) return {};
-  if (strategy == "exact") return engine.find_headwords(query, "simple");
-  if (strategy == "prefix") return engine.find_headwords(query + "*", "wildcards");
-  if (strategy == "lev") return engine.find_headwords(query, "similar");
+  if (strategy == "exact") return engine.find_headwords(query, HeadwordKind::simple);
+  if (strategy == "prefix") return engine.find_headwords(query + "*", HeadwordKind::wildcards);
+  if (strategy == "lev") return engine.find_headwords(query, HeadwordKind::similar);
   return {};
 }
 
@@ -321,7 +321,7 @@ LookupResult<DefinitionItem> Dictionary::define(DatabaseSelection selection, std
   SearchEngine engine(connection.get(), options);
   std::set<std::pair<int32_t, std::string>> seen;
   std::set<int64_t> lexemes_seen;
-  for (const LexemeMatch& match : engine.find_headwords(query, "simple")) {
+  for (const LexemeMatch& match : engine.find_headwords(query, HeadwordKind::simple)) {
     if (!lexemes_seen.insert(match.lexeme_id).second) continue;
     const auto lexeme = lexemes.find(match.lexeme_id);
     const std::string headword =
