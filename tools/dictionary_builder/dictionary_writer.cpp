@@ -15,6 +15,7 @@
 #include "database/statement.h"
 #include "tools/dictionary_builder/definition_words.h"
 #include "tools/dictionary_builder/neighbour_table.h"
+#include "tools/dictionary_builder/sql_script.h"
 #include "tools/dictionary_builder/trigram_postings.h"
 
 namespace orzu::builder {
@@ -257,11 +258,10 @@ class DictionaryWriter::Impl {
   }
 
   void execute(const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(connection_.get(), sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-      const std::string text = message ? message : sqlite3_errmsg(connection_.get());
-      sqlite3_free(message);
-      throw BuildError(text + " -- " + sql);
+    try {
+      run_sql_script(connection_.get(), sql);
+    } catch (const std::runtime_error& error) {
+      throw BuildError(error.what());
     }
   }
 

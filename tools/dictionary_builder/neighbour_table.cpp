@@ -8,18 +8,10 @@
 
 #include "database/statement.h"
 #include "text/neighbour_keys.h"
+#include "tools/dictionary_builder/sql_script.h"
 
 namespace orzu::builder {
 namespace {
-
-void execute(sqlite3* connection, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message != nullptr ? message : sqlite3_errmsg(connection);
-    sqlite3_free(message);
-    throw std::runtime_error(text + " -- " + sql);
-  }
-}
 
 constexpr const char* kTables =
     "DROP TABLE IF EXISTS lexem_neighbour;"
@@ -46,7 +38,7 @@ constexpr const char* kTriggers =
 }  // namespace
 
 uint64_t write_neighbour_table(sqlite3* connection) {
-  execute(connection, kTables);
+  run_sql_script(connection, kTables);
   // The distinct forms come sorted, so the keys of one form go in together;
   // the table's own order (by key) is reached by sorting them first.
   std::vector<std::pair<std::string, std::string>> rows;
@@ -71,17 +63,17 @@ uint64_t write_neighbour_table(sqlite3* connection) {
     }
     insert.reset();
   }
-  execute(connection, kTriggers);
+  run_sql_script(connection, kTriggers);
   stamp_neighbour_table(connection);
   return rows.size();
 }
 
 void stamp_neighbour_table(sqlite3* connection) {
-  execute(connection,
-          "DELETE FROM lexem_neighbour_valid;"
-          "INSERT INTO lexem_neighbour_valid(schema_version, lexem_max_rowid)"
-          "  SELECT (SELECT schema_version FROM pragma_schema_version),"
-          "         (SELECT max(rowid) FROM lexem);");
+  run_sql_script(connection,
+                 "DELETE FROM lexem_neighbour_valid;"
+                 "INSERT INTO lexem_neighbour_valid(schema_version, lexem_max_rowid)"
+                 "  SELECT (SELECT schema_version FROM pragma_schema_version),"
+                 "         (SELECT max(rowid) FROM lexem);");
 }
 
 }  // namespace orzu::builder

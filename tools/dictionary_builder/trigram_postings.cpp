@@ -7,18 +7,10 @@
 #include <vector>
 
 #include "database/statement.h"
+#include "tools/dictionary_builder/sql_script.h"
 
 namespace orzu::builder {
 namespace {
-
-void execute(sqlite3* connection, const std::string& sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message != nullptr ? message : sqlite3_errmsg(connection);
-    sqlite3_free(message);
-    throw std::runtime_error(text + " -- " + sql);
-  }
-}
 
 constexpr const char* kDropTables =
     "DROP TABLE IF EXISTS lexem_trigram_posting;"
@@ -184,7 +176,7 @@ void write_validity(sqlite3* connection, int64_t row_count, int64_t token_count)
 }  // namespace
 
 uint64_t write_trigram_postings(sqlite3* connection) {
-  execute(connection, kDropTables);
+  run_sql_script(connection, kDropTables);
   if (!table_exists(connection, "lexem_trigram")) return 0;
   const int64_t row_count = single_integer(connection, "SELECT count(*) FROM lexem_trigram");
   const int64_t highest_rowid =
@@ -195,14 +187,14 @@ uint64_t write_trigram_postings(sqlite3* connection) {
       highest_rowid > 2 * row_count + 1024) {
     return 0;
   }
-  execute(connection, kCreateInstances);
+  run_sql_script(connection, kCreateInstances);
   const std::vector<uint32_t> lengths = row_lengths(connection, highest_rowid);
-  execute(connection, kCreateTables);
+  run_sql_script(connection, kCreateTables);
   PostingWriter writer(connection, lengths);
   const bool written = !lengths.empty() && write_posting_lists(connection, writer);
-  execute(connection, "DROP TABLE temp.lexem_trigram_instance");
+  run_sql_script(connection, "DROP TABLE temp.lexem_trigram_instance");
   if (!written) {
-    execute(connection, kDropTables);
+    run_sql_script(connection, kDropTables);
     return 0;
   }
   int64_t token_count = 0;
