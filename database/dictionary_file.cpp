@@ -1,3 +1,7 @@
+// The platform-neutral half of the dictionary file: the checks of a path's
+// text and of the header, the registry of opened files and the order of the
+// checks. Each platform's half: dictionary_file_posix.cpp,
+// dictionary_file_windows.cpp (database/dictionary_file_platform.h).
 #include "database/dictionary_file.h"
 
 #include <algorithm>
@@ -7,20 +11,8 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "database/read_only_vfs.h"
-#include "text/utf16.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "database/dictionary_file_platform.h"
 
 namespace orzu {
 namespace {
@@ -97,18 +89,19 @@ Registry& registry() {
   return *instance;
 }
 
+}  // namespace
+
+namespace dictionary_file_platform {
+
 std::shared_ptr<OpenedDictionaryFile> find_by_identity(const FileIdentity& identity) {
   const std::lock_guard lock(registry().mutex);
   const auto found = registry().by_identity.find(identity);
   return found == registry().by_identity.end() ? nullptr : found->second.lock();
 }
 
-// Makes the opened file for a handle just opened, unless the file is known
-// already: then the known one, and the new handle is closed by `discard`.
-template <typename Discard>
-std::shared_ptr<OpenedDictionaryFile> register_file(OpenedDictionaryFile::NativeHandle handle,
+std::shared_ptr<OpenedDictionaryFile> register_file(NativeHandle handle,
                                                     const FileIdentity& identity,
-                                                    std::string path_utf8, Discard discard) {
+                                                    std::string path_utf8, DiscardHandle discard) {
   const std::lock_guard lock(registry().mutex);
   if (auto known = registry().by_identity[identity].lock()) {
     discard(handle);
@@ -120,116 +113,7 @@ std::shared_ptr<OpenedDictionaryFile> register_file(OpenedDictionaryFile::Native
   return file;
 }
 
-bool side_files_absent(std::u16string_view path);
-
-#if defined(_WIN32)
-
-std::wstring wide_path(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
-
-bool side_file_absent(const std::wstring& name) {
-  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-void close_native(OpenedDictionaryFile::NativeHandle handle) { CloseHandle(handle); }
-
-std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) {
-  if (is_windows_device_path(path)) return nullptr;
-  const std::wstring name = wide_path(path);
-  // The attributes come from the directory entry: nothing is opened yet.
-  WIN32_FILE_ATTRIBUTE_DATA attributes;
-  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes)) return nullptr;
-  if ((attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return nullptr;
-  }
-  // No FILE_SHARE_DELETE: while the process holds the file, it cannot be
-  // renamed away or removed, so the path keeps naming it for every
-  // connection (SQLite's own handles do not share delete either).
-  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  const FileIdentity identity{
-      information.dwVolumeSerialNumber,
-      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-  return register_file(handle, identity, utf16_to_utf8(path), close_native);
-}
-
-bool side_files_absent(std::u16string_view path) {
-  for (const std::string_view suffix : kSideFileSuffixes) {
-    std::wstring name = wide_path(path);
-    name.append(suffix.begin(), suffix.end());
-    if (!side_file_absent(name)) return false;
-  }
-  return true;
-}
-
-#else
-
-void close_native(OpenedDictionaryFile::NativeHandle descriptor) { close(descriptor); }
-
-// Closing any descriptor of a file drops the process's locks on it, which
-// SQLite's connections of other objects may be holding: a descriptor opened
-// for a file that turns out to be registered already is kept open instead,
-// until the process ends. (Only a race between two first opens of one file,
-// or a file replaced during the check, makes one.)
-void keep_open(OpenedDictionaryFile::NativeHandle descriptor) {
-  static std::mutex mutex;
-  static auto* const kept = new std::vector<int>;
-  const std::lock_guard lock(mutex);
-  kept->push_back(descriptor);
-}
-
-std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) {
-  const std::string name = utf16_to_utf8(path);
-  if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
-  // stat() reads the inode without opening the file, so a FIFO cannot hold it.
-  struct stat before;
-  if (stat(name.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
-  const FileIdentity identity{static_cast<uint64_t>(before.st_dev),
-                              static_cast<uint64_t>(before.st_ino)};
-  // A file the process holds already is not opened again (see keep_open).
-  if (auto known = find_by_identity(identity)) return known;
-  // O_NONBLOCK: should a FIFO or a device take the file's place between the
-  // two calls, opening it still returns at once (and fstat then refuses it).
-  const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat opened;
-  if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
-    // Replaced between the two calls: not usable now.
-    const FileIdentity other{static_cast<uint64_t>(opened.st_dev),
-                             static_cast<uint64_t>(opened.st_ino)};
-    if (find_by_identity(other) != nullptr) {
-      keep_open(descriptor);
-    } else {
-      close(descriptor);
-    }
-    return nullptr;
-  }
-  return register_file(descriptor, identity, name, keep_open);
-}
-
-bool side_files_absent(std::u16string_view path) {
-  const std::string name = utf16_to_utf8(path);
-  for (const std::string_view suffix : kSideFileSuffixes) {
-    const std::string side = name + std::string(suffix);
-    struct stat status;
-    if (lstat(side.c_str(), &status) == 0) return false;
-    // Only a name that is certainly free counts as absent.
-    if (errno != ENOENT) return false;
-  }
-  return true;
-}
-
-#endif
-
-}  // namespace
+}  // namespace dictionary_file_platform
 
 bool header_says_wal_mode(std::span<const unsigned char> first_bytes) {
   if (first_bytes.size() <= kReadVersionOffset) return false;
@@ -244,89 +128,6 @@ bool is_windows_device_path(std::u16string_view path) {
   return has_device_namespace_prefix(path) || is_reserved_device_name(device_candidate(path));
 }
 
-#if defined(_WIN32)
-
-OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
-                                           std::string path_utf8)
-    : handle_(handle),
-      identity_(identity),
-      path_utf8_(std::move(path_utf8)),
-      connection_name_(path_utf8_),
-      page_cache_(kSharedPageCacheBytes) {}
-
-bool OpenedDictionaryFile::new_reader_must_wait() const { return false; }
-
-long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
-  OVERLAPPED position{};
-  position.Offset = static_cast<DWORD>(offset);
-  position.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-  DWORD read = 0;
-  if (!ReadFile(handle_, out.data(), static_cast<DWORD>(out.size()), &read, &position)) {
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-  }
-  return static_cast<long>(read);
-}
-
-#else
-
-namespace {
-
-// The process's name for the open descriptor (the VFS opens it by copying
-// the descriptor, so it need not exist on a system without /proc); the path
-// when the VFS cannot do that.
-std::string descriptor_name(int descriptor, const std::string& path) {
-  if (!read_only_vfs_opens_descriptors()) return path;
-  return "/proc/self/fd/" + std::to_string(descriptor);
-}
-
-// SQLite's lock bytes (the unix VFS's, at the default pending byte).
-constexpr off_t kPendingByte = 0x40000000;
-
-}  // namespace
-
-OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
-                                           std::string path_utf8)
-    : handle_(handle),
-      identity_(identity),
-      path_utf8_(std::move(path_utf8)),
-      connection_name_(descriptor_name(handle, path_utf8_)),
-      page_cache_(kSharedPageCacheBytes) {}
-
-bool OpenedDictionaryFile::new_reader_must_wait() const {
-  // SQLite's unix VFS lets a connection share the lock its process already
-  // holds without looking at the file, so a process whose requests overlap
-  // would never meet a writer's pending lock and could hold it off for
-  // ever. Asking the file (the lock another process holds there) puts a new
-  // request behind the writer, as a reader in a process of its own would be.
-  if (readers_inside_.load(std::memory_order_relaxed) == 0) return false;
-  struct flock probe {};
-  probe.l_type = F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kPendingByte;
-  probe.l_len = 1;
-  if (fcntl(handle_, F_GETLK, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
-}
-
-int OpenedDictionaryFile::duplicate_descriptor() const {
-  return fcntl(handle_, F_DUPFD_CLOEXEC, 3);
-}
-
-long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = pread(handle_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
-#endif
-
 OpenedDictionaryFile::~OpenedDictionaryFile() {
   {
     const std::lock_guard lock(registry().mutex);
@@ -340,7 +141,7 @@ OpenedDictionaryFile::~OpenedDictionaryFile() {
       registry().by_name.erase(by_name);
     }
   }
-  close_native(handle_);
+  dictionary_file_platform::close_native(handle_);
 }
 
 std::shared_ptr<OpenedDictionaryFile> OpenedDictionaryFile::find_by_connection_name(
@@ -352,7 +153,7 @@ std::shared_ptr<OpenedDictionaryFile> OpenedDictionaryFile::find_by_connection_n
 
 DictionaryFileOpening open_dictionary_file(std::u16string_view path) {
   if (path.empty()) return {};
-  std::shared_ptr<OpenedDictionaryFile> file = open_plain_file(path);
+  std::shared_ptr<OpenedDictionaryFile> file = dictionary_file_platform::open_plain_file(path);
   if (file == nullptr) return {};
   std::array<unsigned char, kDictionaryHeaderBytes> header{};
   const long header_size = file->read_at(0, header);
@@ -360,7 +161,8 @@ DictionaryFileOpening open_dictionary_file(std::u16string_view path) {
   if (header_says_wal_mode(std::span(header.data(), static_cast<std::size_t>(header_size)))) {
     return {};
   }
-  if (!side_files_absent(path)) return {DictionaryFileCheck::side_files, nullptr};
+  if (!dictionary_file_platform::side_files_absent(path))
+    return {DictionaryFileCheck::side_files, nullptr};
   return {DictionaryFileCheck::usable, std::move(file)};
 }
 

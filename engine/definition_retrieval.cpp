@@ -76,7 +76,8 @@ DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& mat
   for (std::size_t start = 0; start < matches.size(); start += kLexemeBatchSize) {
     const std::size_t n = std::min(kLexemeBatchSize, matches.size() - start);
     StatementHandle statement = prepare_statement(
-        connection_, batch_statement(n, source_label_column(source_label_), source_filter, lexeme_order));
+        connection_,
+        batch_statement(n, source_label_column(source_label_), source_filter, lexeme_order));
     int index = 1;
     for (std::size_t k = 0; k < n; ++k) statement.bind_int64(index++, matches[start + k].lexeme_id);
     if (source_filter) statement.bind_int(index++, options_.source_id);

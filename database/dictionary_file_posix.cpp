@@ -1,0 +1,139 @@
+// The POSIX half of the dictionary file (database/dictionary_file_platform.h):
+// a descriptor opened without blocking, whose /proc/self/fd name the VFS
+// opens as a copy of it; reads with pread; the writer's pending lock asked
+// of the file itself.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/dictionary_file_platform.h"
+#include "database/read_only_vfs.h"
+#include "text/utf16.h"
+
+namespace orzu {
+namespace dictionary_file_platform {
+namespace {
+
+// Closing any descriptor of a file drops the process's locks on it, which
+// SQLite's connections of other objects may be holding: a descriptor opened
+// for a file that turns out to be registered already is kept open instead,
+// until the process ends. (Only a race between two first opens of one file,
+// or a file replaced during the check, makes one.)
+void keep_open(NativeHandle descriptor) {
+  static std::mutex mutex;
+  static auto* const kept = new std::vector<int>;
+  const std::lock_guard lock(mutex);
+  kept->push_back(descriptor);
+}
+
+}  // namespace
+
+void close_native(NativeHandle descriptor) { close(descriptor); }
+
+std::shared_ptr<OpenedDictionaryFile> open_plain_file(std::u16string_view path) {
+  const std::string name = utf16_to_utf8(path);
+  if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+  // stat() reads the inode without opening the file, so a FIFO cannot hold it.
+  struct stat before;
+  if (stat(name.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  const FileIdentity identity{static_cast<uint64_t>(before.st_dev),
+                              static_cast<uint64_t>(before.st_ino)};
+  // A file the process holds already is not opened again (see keep_open).
+  if (auto known = find_by_identity(identity)) return known;
+  // O_NONBLOCK: should a FIFO or a device take the file's place between the
+  // two calls, opening it still returns at once (and fstat then refuses it).
+  const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat opened;
+  if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
+    // Replaced between the two calls: not usable now.
+    const FileIdentity other{static_cast<uint64_t>(opened.st_dev),
+                             static_cast<uint64_t>(opened.st_ino)};
+    if (find_by_identity(other) != nullptr) {
+      keep_open(descriptor);
+    } else {
+      close(descriptor);
+    }
+    return nullptr;
+  }
+  return register_file(descriptor, identity, name, keep_open);
+}
+
+bool side_files_absent(std::u16string_view path) {
+  const std::string name = utf16_to_utf8(path);
+  for (const std::string_view suffix : kSideFileSuffixes) {
+    const std::string side = name + std::string(suffix);
+    struct stat status;
+    if (lstat(side.c_str(), &status) == 0) return false;
+    // Only a name that is certainly free counts as absent.
+    if (errno != ENOENT) return false;
+  }
+  return true;
+}
+
+}  // namespace dictionary_file_platform
+
+namespace {
+
+// The process's name for the open descriptor (the VFS opens it by copying
+// the descriptor, so it need not exist on a system without /proc); the path
+// when the VFS cannot do that.
+std::string descriptor_name(int descriptor, const std::string& path) {
+  if (!read_only_vfs_opens_descriptors()) return path;
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// SQLite's lock bytes (the unix VFS's, at the default pending byte).
+constexpr off_t kPendingByte = 0x40000000;
+
+}  // namespace
+
+OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
+                                           std::string path_utf8)
+    : handle_(handle),
+      identity_(identity),
+      path_utf8_(std::move(path_utf8)),
+      connection_name_(descriptor_name(handle, path_utf8_)),
+      page_cache_(kSharedPageCacheBytes) {}
+
+bool OpenedDictionaryFile::new_reader_must_wait() const {
+  // SQLite's unix VFS lets a connection share the lock its process already
+  // holds without looking at the file, so a process whose requests overlap
+  // would never meet a writer's pending lock and could hold it off for
+  // ever. Asking the file (the lock another process holds there) puts a new
+  // request behind the writer, as a reader in a process of its own would be.
+  if (readers_inside_.load(std::memory_order_relaxed) == 0) return false;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kPendingByte;
+  probe.l_len = 1;
+  if (fcntl(handle_, F_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+int OpenedDictionaryFile::duplicate_descriptor() const {
+  return fcntl(handle_, F_DUPFD_CLOEXEC, 3);
+}
+
+long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = pread(handle_, out.data() + done, out.size() - done,
+                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+}  // namespace orzu
