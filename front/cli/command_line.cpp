@@ -3,16 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <charconv>
 #include <map>
 #include <string_view>
 
 #include <velmoraorzu/velmoraorzu.h>
-#include "engine/search_options.h"
+#include "front/cli/component_options.h"
 #include "front/cli/option_values.h"
 #include "front/cli/query_lines.h"
-#include "requests/argument_positions.h"
 
 namespace orzu::cli {
 namespace {
@@ -22,28 +20,17 @@ namespace {
 constexpr std::array<std::string_view, 5> kTruncateKinds = {"simple", "wildcards", "regex",
                                                             "similar", "fulltext"};
 
-const SearchOptionField& option_field(std::string_view name) {
-  const SearchOptionField* field = search_option_field(name);
-  assert(field != nullptr);
-  return *field;
+// The options as the component describes them (component_options.h).
+const ComponentOption& search_option(std::string_view name) {
+  return component_option(VELMORAORZU_DISPID_SEARCH, name);
 }
 
-std::vector<std::string> words_of(const SearchOptionField& field) {
-  return {field.accepted_words.begin(), field.accepted_words.end()};
+const ComponentOption& dictionary_list_option(std::string_view name) {
+  return component_option(VELMORAORZU_DISPID_GET_DICTIONARIES, name);
 }
 
-// A word or number field's value in a fresh options record: the default the
-// help names.
-std::string default_value(const SearchOptionField& field) {
-  const SearchOptions defaults;
-  if (field.is_integer()) {
-    return std::to_string(defaults.*std::get<int32_t SearchOptions::*>(field.member));
-  }
-  return defaults.*std::get<std::string SearchOptions::*>(field.member);
-}
-
-std::string with_default(const std::string& description, const SearchOptionField& field) {
-  return description + " (default " + default_value(field) + ")";
+std::string with_default(const std::string& description, const ComponentOption& option) {
+  return description + " (default " + option.default_text + ")";
 }
 
 std::string join(const std::vector<std::string>& words, std::string_view separator) {
@@ -182,22 +169,22 @@ struct DictionaryValues {
   std::optional<std::string> alphabet, diacritics;
 };
 
-// An option taking one of a word field's accepted words.
+// An option taking one of a word option's accepted words.
 CLI::Option* add_word_option(CLI::App& command, const std::string& name,
-                             std::optional<std::string>& value, const SearchOptionField& field,
+                             std::optional<std::string>& value, const ComponentOption& option,
                              const std::string& description) {
-  const std::vector<std::string> words = words_of(field);
   return command
-      .add_option(name, value,
-                  description + " (" + join(words, ", ") + "; default " + default_value(field) + ")")
+      .add_option(
+          name, value,
+          description + " (" + join(option.words, ", ") + "; default " + option.default_text + ")")
       ->type_name("WORD")
-      ->check(accepted_words(words));
+      ->check(accepted_words(option.words));
 }
 
 CLI::Option* add_number_option(CLI::App& command, const std::string& name,
-                               std::optional<int32_t>& value, const SearchOptionField& field,
+                               std::optional<int32_t>& value, const ComponentOption& option,
                                const std::string& description) {
-  return command.add_option(name, value, with_default(description, field))
+  return command.add_option(name, value, with_default(description, option))
       ->type_name("N")
       ->check(whole_number_check());
 }
@@ -214,17 +201,17 @@ void add_search_options(CLI::App& search, SearchValues& values,
                         std::optional<std::string>& database_path, bool& raw, bool& json) {
   const auto number = [&](const std::string& name, std::string_view field,
                           const std::string& description) {
-    const SearchOptionField& described = option_field(field);
+    const ComponentOption& described = search_option(field);
     add_number_option(search, name, values.numbers[described.name], described, description);
   };
   const auto word = [&](const std::string& name, std::string_view field,
                         const std::string& description) {
-    const SearchOptionField& described = option_field(field);
+    const ComponentOption& described = search_option(field);
     add_word_option(search, name, values.words[described.name], described, description);
   };
   const auto flag = [&](const std::string& name, std::string_view field,
                         const std::string& description) {
-    search.add_flag(name, values.flags[option_field(field).name], description);
+    search.add_flag(name, values.flags[search_option(field).name], description);
   };
   const std::vector<std::string> truncate_kinds(kTruncateKinds.begin(), kTruncateKinds.end());
 
@@ -240,7 +227,7 @@ void add_search_options(CLI::App& search, SearchValues& values,
       .add_option("--source", values.source,
                   with_default("Only the definitions of the dictionary with this number or short "
                                "name (see 'orzu dictionaries'), 0 for all",
-                               option_field("source_id")))
+                               search_option("source_id")))
       ->type_name("N|NAME")
       ->check(source_check());
   word("--order", "result_order", "Order: exact headwords first, or by dictionary");
@@ -261,8 +248,7 @@ void add_search_options(CLI::App& search, SearchValues& values,
       ->delimiter(',')
       ->allow_extra_args(false)  // one value per --truncate: a following "--" or TEXT stays
       ->check(accepted_words(truncate_kinds));
-  number("--truncate-length", "truncate_length",
-         "Length of a shortened definition, in characters");
+  number("--truncate-length", "truncate_length", "Length of a shortened definition, in characters");
   word("--diacritics", "diacritic_form", "Romanian s and t written with cedilla or comma below");
   word("--source-label", "source_label", "How the dictionary of each definition is named");
   word("--abbreviations", "abbreviations", "Abbreviations kept as written, expanded, or removed");
@@ -274,9 +260,10 @@ void add_search_options(CLI::App& search, SearchValues& values,
 void add_dictionary_options(CLI::App& dictionaries, DictionaryValues& values,
                             std::optional<std::string>& database_path, bool& json) {
   add_common_options(dictionaries, database_path, json);
-  add_word_option(dictionaries, "--alphabet", values.alphabet, option_field("alphabet"),
+  add_word_option(dictionaries, "--alphabet", values.alphabet, dictionary_list_option("alphabet"),
                   "Letters with diacritics in the names: all, Romanian only, or none");
-  add_word_option(dictionaries, "--diacritics", values.diacritics, option_field("diacritic_form"),
+  add_word_option(dictionaries, "--diacritics", values.diacritics,
+                  dictionary_list_option("diacritic_form"),
                   "Romanian s and t written with cedilla or comma below");
 }
 
@@ -287,31 +274,30 @@ void set_if_given(std::vector<PositionValue>& positions, std::size_t position,
 }
 
 std::vector<PositionValue> search_positions(const SearchValues& values) {
-  std::vector<PositionValue> positions(kSearchPositions);
+  std::vector<PositionValue> positions(member_positions(VELMORAORZU_DISPID_SEARCH));
   if (values.text.has_value()) positions[kSearchTextPosition] = *values.text;
   if (values.source.has_value()) {
-    set_if_given(positions, search_position(option_field("source_id")),
-                 whole_number(*values.source));
+    set_if_given(positions, search_option("source_id").position, whole_number(*values.source));
   }
   for (const auto& [name, value] : values.numbers) {
-    set_if_given(positions, search_position(option_field(name)), value);
+    set_if_given(positions, search_option(name).position, value);
   }
   for (const auto& [name, value] : values.words) {
-    set_if_given(positions, search_position(option_field(name)), value);
+    set_if_given(positions, search_option(name).position, value);
   }
   for (const auto& [name, given] : values.flags) {
-    if (given) positions[search_position(option_field(name))] = true;
+    if (given) positions[search_option(name).position] = true;
   }
   for (const std::string& kind : values.truncate) {
-    positions[search_position(option_field("truncate_" + kind))] = true;
+    positions[search_option("truncate_" + kind).position] = true;
   }
   return positions;
 }
 
 std::vector<PositionValue> dictionary_positions(const DictionaryValues& values) {
-  std::vector<PositionValue> positions(kDictionaryListPositions);
-  set_if_given(positions, kDictionaryListAlphabetPosition, values.alphabet);
-  set_if_given(positions, kDictionaryListDiacriticFormPosition, values.diacritics);
+  std::vector<PositionValue> positions(member_positions(VELMORAORZU_DISPID_GET_DICTIONARIES));
+  set_if_given(positions, dictionary_list_option("alphabet").position, values.alphabet);
+  set_if_given(positions, dictionary_list_option("diacritic_form").position, values.diacritics);
   return positions;
 }
 

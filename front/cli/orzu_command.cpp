@@ -12,9 +12,9 @@
 
 #include <velmoraorzu/velmoraorzu.h>
 #include "front/cli/component_object.h"
+#include "front/cli/component_options.h"
 #include "front/cli/json_records.h"
 #include "front/cli/query_lines.h"
-#include "requests/argument_positions.h"
 
 namespace orzu::cli {
 namespace {
@@ -211,7 +211,8 @@ int run_search(const ComponentObject& object, CommandLine command_line, std::ist
     const SourceResolution source = resolve_source_name(object, *command_line.source_name, err);
     if (source.exit_status.has_value()) return *source.exit_status;
     if (source.id.has_value()) {
-      command_line.positions[search_position(*search_option_field("source_id"))] = *source.id;
+      command_line.positions[component_option(VELMORAORZU_DISPID_SEARCH, "source_id").position] =
+          *source.id;
     }
   }
   AnswerPrinter printer(command_line.format, command_line.reads_queries(), out);
