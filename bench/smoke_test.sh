@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds a small realistic dictionary and runs orzu-bench --quick on it.
-# Usage: smoke_test.sh GENERATOR BENCH WORK_DIRECTORY
-# Exits 77 (skipped) when the hunspell word list or unmunch is not installed.
+# Usage: smoke_test.sh GENERATOR BENCH WORK_DIRECTORY WORD_LIST_DIC
+# Exits 77 (skipped) when the hunspell word list (the .dic file the generator
+# reads by default) or unmunch is not installed.
 set -eu
 generator="$1"
 bench="$2"
 work="$3"
+dic="$4"
 
-if [ ! -r /usr/share/hunspell/ro_RO.dic ] || ! command -v unmunch >/dev/null 2>&1; then
+if [ ! -r "$dic" ] || ! command -v unmunch >/dev/null 2>&1; then
   echo "skipped: hunspell-ro or hunspell-tools is not installed"
   exit 77
 fi

@@ -3,8 +3,9 @@
 # on a generated dictionary: misspelling by misspelling (rows, scores and
 # answers, orzu-trigram-identity), then whole answers byte for byte against
 # the same dictionary built without the lists (orzu-trigram-answers, diff).
-# Usage: trigram_identity.sh GENERATOR IDENTITY ANSWERS WORK_DIRECTORY SCALE COUNT
-# Exits 77 (skipped) when the hunspell word list or unmunch is not installed.
+# Usage: trigram_identity.sh GENERATOR IDENTITY ANSWERS WORK_DIRECTORY SCALE COUNT WORD_LIST_DIC
+# Exits 77 (skipped) when the hunspell word list (the .dic file the generator
+# reads by default) or unmunch is not installed.
 set -eu
 generator="$1"
 identity="$2"
@@ -12,8 +13,9 @@ answers="$3"
 work="$4"
 scale="$5"
 count="$6"
+dic="$7"
 
-if [ ! -r /usr/share/hunspell/ro_RO.dic ] || ! command -v unmunch >/dev/null 2>&1; then
+if [ ! -r "$dic" ] || ! command -v unmunch >/dev/null 2>&1; then
   echo "skipped: hunspell-ro or hunspell-tools is not installed"
   exit 77
 fi

@@ -17,10 +17,6 @@
 #include "tools/realistic_dictionary/realistic_dictionary.h"
 #include "tools/realistic_dictionary/word_list.h"
 
-#ifndef ORZU_WORD_LIST_CACHE
-#define ORZU_WORD_LIST_CACHE ""
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,10 +26,8 @@ struct CommandLine {
   fs::path out;
   uint64_t seed = 1;
   double scale = 1.0;
-  fs::path dic = "/usr/share/hunspell/ro_RO.dic";
-  fs::path aff = "/usr/share/hunspell/ro_RO.aff";
-  fs::path word_list_cache = ORZU_WORD_LIST_CACHE;
-  std::string unmunch = "unmunch";
+  orzu::realistic::WordListSource word_list = orzu::realistic::romanian_word_list();
+  fs::path word_list_cache = orzu::realistic::romanian_word_list_cache();
   bool no_trigram = false;
   bool no_neighbours = false;
   bool no_trigram_postings = false;
@@ -71,9 +65,9 @@ int run(const CommandLine& options) {
     return 1;
   }
 
-  progress.say("word list from " + options.dic.string());
-  const orzu::realistic::WordList words = orzu::realistic::load_word_list(
-      {options.dic, options.aff, options.unmunch}, options.word_list_cache);
+  progress.say("word list from " + options.word_list.dic.string());
+  const orzu::realistic::WordList words =
+      orzu::realistic::load_word_list(options.word_list, options.word_list_cache);
   const orzu::realistic::Lexicon lexicon = orzu::realistic::make_lexicon(words, options.scale);
   if (lexicon.empty()) {
     std::cerr << "orzu-generate-dictionary: the scale leaves no lexeme\n";
@@ -120,12 +114,13 @@ int main(int argc, char** argv) {
   app.add_option("--scale", options.scale, "share of the stems to keep, above 0 and at most 1")
       ->check(CLI::Range(1e-6, 1.0))
       ->capture_default_str();
-  app.add_option("--dic", options.dic, "hunspell .dic file")->capture_default_str();
-  app.add_option("--aff", options.aff, "hunspell .aff file")->capture_default_str();
+  app.add_option("--dic", options.word_list.dic, "hunspell .dic file")->capture_default_str();
+  app.add_option("--aff", options.word_list.aff, "hunspell .aff file")->capture_default_str();
   app.add_option("--word-list-cache", options.word_list_cache,
                  "where the expanded word list is kept between runs (empty: no cache)")
       ->capture_default_str();
-  app.add_option("--unmunch", options.unmunch, "the unmunch program")->capture_default_str();
+  app.add_option("--unmunch", options.word_list.unmunch_program, "the unmunch program")
+      ->capture_default_str();
   app.add_flag("--no-trigram", options.no_trigram, "leave out the trigram index");
   app.add_flag("--no-neighbours", options.no_neighbours,
                "leave out the neighbour table of the short forms");

@@ -194,4 +194,10 @@ WordList load_word_list(const WordListSource& source, const std::filesystem::pat
   return words;
 }
 
+WordListSource romanian_word_list() {
+  return WordListSource{ORZU_HUNSPELL_RO_DIC, ORZU_HUNSPELL_RO_AFF, "unmunch"};
+}
+
+std::filesystem::path romanian_word_list_cache() { return ORZU_HUNSPELL_WORD_LIST_CACHE; }
+
 }  // namespace orzu::realistic

@@ -60,6 +60,14 @@ struct WordListSource {
   std::string unmunch_program = "unmunch";
 };
 
+// The Romanian word list of hunspell-ro, where the build was told it lies
+// (the CMake cache entries ORZU_HUNSPELL_RO_DIC and ORZU_HUNSPELL_RO_AFF,
+// Debian's paths by default), expanded by the `unmunch` found on the PATH;
+// and the cache of its expanded list in the build tree. Every tool and test
+// that reads the list starts from these.
+WordListSource romanian_word_list();
+std::filesystem::path romanian_word_list_cache();
+
 // The grouped word list, from the cache when it matches the .dic file,
 // otherwise by running unmunch (and then writing the cache). An empty cache
 // path disables the cache.

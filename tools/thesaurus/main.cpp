@@ -20,10 +20,6 @@
 #include "tools/thesaurus/thesaurus_dictionary.h"
 #include "tools/thesaurus/thesaurus_file.h"
 
-#ifndef ORZU_WORD_LIST_CACHE
-#define ORZU_WORD_LIST_CACHE ""
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,10 +28,8 @@ using Clock = std::chrono::steady_clock;
 struct CommandLine {
   std::string output;
   std::string thesaurus = "/usr/share/mythes/th_ro_RO_v2.dat";
-  fs::path dic = "/usr/share/hunspell/ro_RO.dic";
-  fs::path aff = "/usr/share/hunspell/ro_RO.aff";
-  fs::path word_list_cache = ORZU_WORD_LIST_CACHE;
-  std::string unmunch = "unmunch";
+  orzu::realistic::WordListSource word_list = orzu::realistic::romanian_word_list();
+  fs::path word_list_cache = orzu::realistic::romanian_word_list_cache();
   std::string analyser_listing;   // empty: no analyser
   std::string bilingual_listing;  // empty: no second source
   bool quiet = false;
@@ -49,8 +43,8 @@ int run(const CommandLine& command) {
   const auto start = Clock::now();
   const orzu::thesaurus::Thesaurus thesaurus = orzu::thesaurus::read_thesaurus(
       orzu::thesaurus::read_whole_file(command.thesaurus), command.thesaurus);
-  const orzu::realistic::WordList words = orzu::realistic::load_word_list(
-      {command.dic, command.aff, command.unmunch}, command.word_list_cache);
+  const orzu::realistic::WordList words =
+      orzu::realistic::load_word_list(command.word_list, command.word_list_cache);
   orzu::thesaurus::AnalyserCounts analyser_counts;
   orzu::thesaurus::AnalyserForms analyser;
   orzu::thesaurus::BilingualCounts bilingual_counts;
@@ -89,7 +83,7 @@ int run(const CommandLine& command) {
   fs::rename(partial, output);
   if (!command.quiet) {
     std::fprintf(stderr, "orzu-thesaurus: %s from %s and %s\n%sin %.1f s\n", command.output.c_str(),
-                 command.thesaurus.c_str(), command.dic.c_str(),
+                 command.thesaurus.c_str(), command.word_list.dic.c_str(),
                  orzu::thesaurus::describe(dictionary.counts).c_str(), seconds_since(start));
   }
   return 0;
@@ -109,12 +103,13 @@ int main(int argc, char** argv) {
       ->required()
       ->type_name("FILE");
   app.add_option("--thesaurus", command.thesaurus, "the mythes .dat file")->capture_default_str();
-  app.add_option("--dic", command.dic, "hunspell .dic file")->capture_default_str();
-  app.add_option("--aff", command.aff, "hunspell .aff file")->capture_default_str();
+  app.add_option("--dic", command.word_list.dic, "hunspell .dic file")->capture_default_str();
+  app.add_option("--aff", command.word_list.aff, "hunspell .aff file")->capture_default_str();
   app.add_option("--word-list-cache", command.word_list_cache,
                  "where the expanded word list is kept between runs (empty: no cache)")
       ->capture_default_str();
-  app.add_option("--unmunch", command.unmunch, "the unmunch program")->capture_default_str();
+  app.add_option("--unmunch", command.word_list.unmunch_program, "the unmunch program")
+      ->capture_default_str();
   app.add_option("--analyser-listing", command.analyser_listing,
                  "the Romanian analyser of apertium-es-ro as lt-print lists it "
                  "(ro-es.automorf.bin): its forms join the lexemes")

@@ -121,10 +121,10 @@ std::vector<std::string> queries_from(const std::vector<std::string>& forms_with
 class NeighbourTableIdentity : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const WordListSource source{"/usr/share/hunspell/ro_RO.dic", "/usr/share/hunspell/ro_RO.aff",
-                                "unmunch"};
+    const WordListSource source = romanian_word_list();
     if (!fs::exists(source.dic) || std::system("command -v unmunch >/dev/null 2>&1") != 0) return;
-    const Lexicon lexicon = make_lexicon(load_word_list(source, ORZU_WORD_LIST_CACHE), kScale);
+    const Lexicon lexicon =
+        make_lexicon(load_word_list(source, romanian_word_list_cache()), kScale);
     dictionaries_ = new Dictionaries;
     dictionaries_->with_table = write_dictionary(lexicon, true);
     dictionaries_->without_table = write_dictionary(lexicon, false);
