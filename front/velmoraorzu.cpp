@@ -92,10 +92,7 @@ char* host_text(std::size_t size, Write&& write) {
   return block;
 }
 
-// The answer's text for the host. A found search comes without its text
-// (Member::run_leaving_text), which is composed here from the definitions
-// straight into the host's block: a long answer is written once, not
-// composed and then copied.
+// A found search comes without its text (Member::run_leaving_text).
 bool text_left_to_compose(const orzu::Answer& answer) {
   return answer.text.empty() && !answer.definitions.empty();
 }
@@ -105,6 +102,9 @@ std::size_t host_answer_size(const orzu::Answer& answer) {
                                       : answer.text.size();
 }
 
+// The answer's text for the host. A text left to compose is composed here
+// from the definitions straight into the host's block: a long answer is
+// written once, not composed and then copied.
 char* host_answer_text(const orzu::Answer& answer) {
   return host_text(host_answer_size(answer), [&answer](char* block) {
     if (text_left_to_compose(answer)) {
