@@ -15,8 +15,10 @@ velmoraorzu_argument bool_argument(bool value) {
   return {VELMORAORZU_ARGUMENT_BOOL, 0, value ? 1 : 0, nullptr, 0};
 }
 
-std::string invoke(velmoraorzu_object* object, int32_t dispid,
-                   const std::vector<velmoraorzu_argument>& arguments) {
+// Calls a member and returns the length of its text, which `keep` may copy
+// before it is freed: a host that only hands the text on reads it in place.
+std::size_t invoke(velmoraorzu_object* object, int32_t dispid,
+                   const std::vector<velmoraorzu_argument>& arguments, std::string* keep) {
   char* answer = nullptr;
   std::size_t length = 0;
   const velmoraorzu_status status =
@@ -25,9 +27,19 @@ std::string invoke(velmoraorzu_object* object, int32_t dispid,
   if (status != VELMORAORZU_S_OK) {
     throw std::runtime_error("the component answered status " + std::to_string(status));
   }
-  std::string text(answer, length);
+  if (keep != nullptr) keep->assign(answer, length);
   velmoraorzu_free_text(answer);
-  return text;
+  return length;
+}
+
+std::vector<velmoraorzu_argument> search_arguments(const std::string& query,
+                                                   SearchSwitches switches) {
+  std::vector<velmoraorzu_argument> arguments(7, velmoraorzu_argument{});
+  arguments[0] = text_argument(query);
+  if (switches.similar_fallback) arguments[5] = bool_argument(true);
+  if (switches.search_definitions) arguments[6] = bool_argument(true);
+  if (!switches.similar_fallback && !switches.search_definitions) arguments.resize(1);
+  return arguments;
 }
 
 }  // namespace
@@ -45,16 +57,24 @@ ComponentClient::~ComponentClient() { velmoraorzu_release(object_); }
 
 std::string ComponentClient::search(std::string_view text, SearchSwitches switches) const {
   const std::string query(text);
-  std::vector<velmoraorzu_argument> arguments(7, velmoraorzu_argument{});
-  arguments[0] = text_argument(query);
-  if (switches.similar_fallback) arguments[5] = bool_argument(true);
-  if (switches.search_definitions) arguments[6] = bool_argument(true);
-  if (!switches.similar_fallback && !switches.search_definitions) arguments.resize(1);
-  return invoke(object_, VELMORAORZU_DISPID_SEARCH, arguments);
+  std::string answer;
+  invoke(object_, VELMORAORZU_DISPID_SEARCH, search_arguments(query, switches), &answer);
+  return answer;
+}
+
+std::size_t ComponentClient::search_in_place(std::string_view text, SearchSwitches switches) const {
+  const std::string query(text);
+  return invoke(object_, VELMORAORZU_DISPID_SEARCH, search_arguments(query, switches), nullptr);
 }
 
 std::string ComponentClient::get_dictionaries() const {
-  return invoke(object_, VELMORAORZU_DISPID_GET_DICTIONARIES, {});
+  std::string answer;
+  invoke(object_, VELMORAORZU_DISPID_GET_DICTIONARIES, {}, &answer);
+  return answer;
+}
+
+std::size_t ComponentClient::get_dictionaries_in_place() const {
+  return invoke(object_, VELMORAORZU_DISPID_GET_DICTIONARIES, {}, nullptr);
 }
 
 void set_database_path(const std::string& path) { setenv("VELMORAORZU_DB_PATH", path.c_str(), 1); }

@@ -36,6 +36,11 @@ class ComponentClient {
 
   std::string search(std::string_view text, SearchSwitches switches = {}) const;
   std::string get_dictionaries() const;
+  // The same, the answer read where the component left it and freed, as a
+  // host that hands the text on does (no copy of it on the benchmark's
+  // side, which the floor does not make either): gives its length.
+  std::size_t search_in_place(std::string_view text, SearchSwitches switches = {}) const;
+  std::size_t get_dictionaries_in_place() const;
 
  private:
   velmoraorzu_object* object_;

@@ -172,11 +172,11 @@ LatencySummary measure_product(const ComponentClient& client, const RequestKind&
         const std::string& text = kind.texts[i % n];
         if (kind.new_object) {
           ComponentClient fresh;
-          fresh.search(text, kind.switches);
+          fresh.search_in_place(text, kind.switches);
         } else if (kind.dictionaries) {
-          client.get_dictionaries();
+          client.get_dictionaries_in_place();
         } else {
-          client.search(text, kind.switches);
+          client.search_in_place(text, kind.switches);
         }
       },
       budget);

@@ -81,12 +81,38 @@ std::vector<orzu::Argument> to_arguments(const velmoraorzu_argument* arguments, 
   return converted;
 }
 
-char* copy_text(const std::string& text) {
-  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy == nullptr) throw std::bad_alloc();
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  return copy;
+// A block the host frees with velmoraorzu_free_text: `size` bytes that
+// `write` fills, and a NUL after them.
+template <typename Write>
+char* host_text(std::size_t size, Write&& write) {
+  auto* block = static_cast<char*>(std::malloc(size + 1));
+  if (block == nullptr) throw std::bad_alloc();
+  write(block);
+  block[size] = '\0';
+  return block;
+}
+
+// A found search comes without its text (Member::run_leaving_text).
+bool text_left_to_compose(const orzu::Answer& answer) {
+  return answer.text.empty() && !answer.definitions.empty();
+}
+
+std::size_t host_answer_size(const orzu::Answer& answer) {
+  return text_left_to_compose(answer) ? orzu::composed_answer_size(answer.definitions)
+                                      : answer.text.size();
+}
+
+// The answer's text for the host. A text left to compose is composed here
+// from the definitions straight into the host's block: a long answer is
+// written once, not composed and then copied.
+char* host_answer_text(const orzu::Answer& answer) {
+  return host_text(host_answer_size(answer), [&answer](char* block) {
+    if (text_left_to_compose(answer)) {
+      orzu::compose_answer_into(answer.definitions, block);
+    } else if (!answer.text.empty()) {
+      std::memcpy(block, answer.text.data(), answer.text.size());
+    }
+  });
 }
 
 void fill_exception(velmoraorzu_exception_info* exception) {
@@ -123,8 +149,8 @@ velmoraorzu_status text_call(MemberBody body, std::size_t positions, velmoraorzu
                              velmoraorzu_exception_info* exception) noexcept {
   return guarded_answer(body, positions, object, arguments, argument_count, exception,
                         [&](orzu::Answer&& result) {
-                          if (answer != nullptr) *answer = copy_text(result.text);
-                          if (answer_length != nullptr) *answer_length = result.text.size();
+                          if (answer != nullptr) *answer = host_answer_text(result);
+                          if (answer_length != nullptr) *answer_length = host_answer_size(result);
                         });
 }
 
@@ -151,7 +177,8 @@ velmoraorzu_status check_call(velmoraorzu_object* object, bool answer_missing,
 
 // The member the raw entries run: search without the input filter.
 constexpr orzu::Member kRawSearch{"search", orzu::kSearchDispId, orzu::kSearchPositions,
-                                  &orzu::unfiltered_search_request};
+                                  &orzu::unfiltered_search_request,
+                                  &orzu::unfiltered_search_request_leaving_text};
 
 velmoraorzu_object* new_object(orzu::DatabasePathProvider path) noexcept {
   try {
@@ -318,8 +345,8 @@ velmoraorzu_status velmoraorzu_invoke(velmoraorzu_object* object, int32_t dispid
   const orzu::Member* member = orzu::invoked_member(dispid, flags);
   const velmoraorzu_status checked = check_call(object, false, member, arguments, argument_count);
   if (checked != VELMORAORZU_S_OK) return checked;
-  return text_call(member->run, member->positions, object, arguments, argument_count, answer,
-                   answer_length, exception);
+  return text_call(member->run_leaving_text, member->positions, object, arguments, argument_count,
+                   answer, answer_length, exception);
 }
 
 velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
@@ -330,8 +357,8 @@ velmoraorzu_status velmoraorzu_search_raw(velmoraorzu_object* object,
   const velmoraorzu_status checked =
       check_call(object, false, &kRawSearch, arguments, argument_count);
   if (checked != VELMORAORZU_S_OK) return checked;
-  return text_call(kRawSearch.run, kRawSearch.positions, object, arguments, argument_count, answer,
-                   answer_length, exception);
+  return text_call(kRawSearch.run_leaving_text, kRawSearch.positions, object, arguments,
+                   argument_count, answer, answer_length, exception);
 }
 
 void velmoraorzu_free_text(char* text) { std::free(text); }

@@ -10,8 +10,8 @@ namespace orzu {
 namespace {
 
 constexpr std::array<Member, 2> kMembers = {{
-    {"search", kSearchDispId, kSearchPositions, &search_request},
-    {"get_dictionaries", kGetDictionariesDispId, kDictionaryListPositions,
+    {"search", kSearchDispId, kSearchPositions, &search_request, &search_request_leaving_text},
+    {"get_dictionaries", kGetDictionariesDispId, kDictionaryListPositions, &dictionary_list_request,
      &dictionary_list_request},
 }};
 

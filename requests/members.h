@@ -46,6 +46,11 @@ struct Member {
   std::size_t positions;
   // The member's body. Throws on an internal failure (std::exception).
   Answer (*run)(DatabaseState& database, Arguments arguments);
+  // The same body for a shell that composes the host's text itself, from
+  // the answer's items straight into the block it hands over (see
+  // search_request_leaving_text): a found search answer comes without its
+  // text. Members whose text is small give `run` here.
+  Answer (*run_leaving_text)(DatabaseState& database, Arguments arguments);
 };
 
 // Both members, in DISPID order.

@@ -1,5 +1,7 @@
 #include "requests/requests.h"
 
+#include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -12,6 +14,9 @@ namespace orzu {
 namespace {
 
 enum class InputFilter { apply, skip };
+// Who writes a found answer's text: the request, into Answer::text, or the
+// caller, from the definitions.
+enum class TextComposition { in_answer, by_caller };
 
 // A message: an answer without items.
 Answer message_answer(std::string text, Outcome outcome) {
@@ -30,7 +35,8 @@ Answer open_error_answer(const DatabaseState& database) {
 
 Answer no_text_answer() { return message_answer(kEmptyTextMessage, Outcome::no_text); }
 
-Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filter) {
+Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filter,
+                  TextComposition composition) {
   std::string text = variant_to_utf8(argument_at(arguments, kSearchTextPosition), "");
   if (text.empty()) return no_text_answer();
   if (!database.open_database()) return open_error_answer(database);
@@ -51,9 +57,20 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
     return message_answer(options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
                           Outcome::nothing_found);
   }
-  answer.text = compose_answer(answer.definitions);
+  if (composition == TextComposition::in_answer) answer.text = compose_answer(answer.definitions);
   answer.outcome = Outcome::found;
   return answer;
+}
+
+// Each item's pieces in answer order, to `write` (text, LF, source name, LF, LF).
+template <typename Write>
+void for_each_answer_piece(const DefinitionResults& results, Write&& write) {
+  for (const DefinitionResult& item : results) {
+    write(std::string_view(item.text));
+    write(std::string_view("\n"));
+    write(std::string_view(item.source_name));
+    write(std::string_view("\n\n"));
+  }
 }
 
 // Reads one position into its field with the reader of the field's kind.
@@ -76,11 +93,19 @@ void read_field(const SearchOptionField& field, const Argument* argument,
 }  // namespace
 
 Answer search_request(DatabaseState& database, Arguments arguments) {
-  return run_search(database, arguments, InputFilter::apply);
+  return run_search(database, arguments, InputFilter::apply, TextComposition::in_answer);
 }
 
 Answer unfiltered_search_request(DatabaseState& database, Arguments arguments) {
-  return run_search(database, arguments, InputFilter::skip);
+  return run_search(database, arguments, InputFilter::skip, TextComposition::in_answer);
+}
+
+Answer search_request_leaving_text(DatabaseState& database, Arguments arguments) {
+  return run_search(database, arguments, InputFilter::apply, TextComposition::by_caller);
+}
+
+Answer unfiltered_search_request_leaving_text(DatabaseState& database, Arguments arguments) {
+  return run_search(database, arguments, InputFilter::skip, TextComposition::by_caller);
 }
 
 SearchOptions read_search_options(Arguments arguments) {
@@ -111,19 +136,26 @@ Answer dictionary_list_request(DatabaseState& database, Arguments arguments) {
   return answer;
 }
 
-std::string compose_answer(const DefinitionResults& results) {
+std::size_t composed_answer_size(const DefinitionResults& results) {
   std::size_t size = 0;
-  for (const DefinitionResult& item : results)
-    size += item.text.size() + item.source_name.size() + 3;
+  for_each_answer_piece(results, [&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+std::string compose_answer(const DefinitionResults& results) {
   std::string answer;
-  answer.reserve(size);
-  for (const DefinitionResult& item : results) {
-    answer += item.text;
-    answer += '\n';
-    answer += item.source_name;
-    answer += "\n\n";
-  }
+  answer.reserve(composed_answer_size(results));
+  for_each_answer_piece(results, [&answer](std::string_view piece) { answer += piece; });
   return answer;
+}
+
+char* compose_answer_into(const DefinitionResults& results, char* out) {
+  for_each_answer_piece(results, [&out](std::string_view piece) {
+    // An empty piece may have no storage behind it.
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  });
+  return out;
 }
 
 std::string compose_source_list(const std::vector<SourceInfo>& sources) {

@@ -35,6 +35,14 @@ Answer search_request(DatabaseState& database, Arguments arguments);
 // effect. Not a member of the component; an entry for the Linux command.
 Answer unfiltered_search_request(DatabaseState& database, Arguments arguments);
 
+// search_request and unfiltered_search_request for a caller that composes
+// the text itself (the C interface's text calls, which write it straight
+// into the block they hand the host, and so copy a long answer once, not
+// twice): a found answer has its definitions and an empty text, which
+// compose_answer_into gives; every other answer is as the request's own.
+Answer search_request_leaving_text(DatabaseState& database, Arguments arguments);
+Answer unfiltered_search_request_leaving_text(DatabaseState& database, Arguments arguments);
+
 // Opens the database before it reads any argument.
 Answer dictionary_list_request(DatabaseState& database, Arguments arguments);
 
@@ -44,6 +52,10 @@ SearchOptions read_search_options(Arguments arguments);
 
 // Each item: text, LF, source name, LF, LF.
 std::string compose_answer(const DefinitionResults& results);
+// The size of compose_answer's text, and that text written from `out` on
+// (REQUIRES: room for composed_answer_size bytes); gives the end.
+std::size_t composed_answer_size(const DefinitionResults& results);
+char* compose_answer_into(const DefinitionResults& results, char* out);
 
 // Each source: decimal id, ", ", shortname, ", ", name, LF.
 std::string compose_source_list(const std::vector<SourceInfo>& sources);

@@ -374,8 +374,12 @@ OnePassProgress drop_and_map_blocks([[maybe_unused]] std::string& text,
       } else {
         alignas(16) char moved[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(moved), out);
+        // Every byte is stored and the output moves on past the kept ones
+        // only: no branch on the markers, which stand anywhere. The stores
+        // stay below what is still to be read (write <= read + k).
         for (std::size_t k = 0; k < 16; ++k) {
-          if ((to_drop & (1u << k)) == 0) bytes[write++] = moved[k];
+          bytes[write] = moved[k];
+          write += ((to_drop >> k) & 1u) ^ 1u;
         }
       }
     }

@@ -89,6 +89,12 @@ TEST(ComposeAnswer, ItemsAreTextSourceAndABlankLine) {
                                      {"Locuință.", 2, "DEX", ""}};
   EXPECT_EQ(compose_answer(results), "CASĂ s. f. Clădire.\nDicționar\n\nLocuință.\nDEX\n\n");
   EXPECT_EQ(compose_answer({}), "");
+  // The same text written into a block of the caller's, sized beforehand.
+  for (const DefinitionResults& items : {results, DefinitionResults{}}) {
+    std::string block(composed_answer_size(items), '?');
+    EXPECT_EQ(compose_answer_into(items, block.data()), block.data() + block.size());
+    EXPECT_EQ(block, compose_answer(items));
+  }
   EXPECT_EQ(compose_source_list({{1, "DEX", "Dicţionar"}, {-2, "", "x"}}),
             "1, DEX, Dicţionar\n-2, , x\n");
 }
@@ -143,6 +149,30 @@ TEST_F(RequestsOnFixture, AnswersCarryTheItemsTheirTextIsMadeOf) {
   EXPECT_EQ(list.sources, (std::vector<SourceInfo>{{1, "DEX", "Dicţionarul explicativ"},
                                                    {2, "MDA", "Mic dicţionar"}}));
   EXPECT_TRUE(list.definitions.empty());
+}
+
+// The variants that leave the text to the caller answer as the requests do,
+// save the found answer's text, which compose_answer then gives.
+TEST_F(RequestsOnFixture, LeavingTheTextChangesNothingElse) {
+  std::vector<Argument> in_definitions = texts({"locuit"});
+  in_definitions.resize(7);
+  in_definitions[6] = Argument::boolean(true);
+  const std::vector<Argument> cases[] = {texts({"casă"}), in_definitions, texts({"zzz"}),
+                                         texts({".,;"}), texts({"cuv:1"})};
+  for (const std::vector<Argument>& arguments : cases) {
+    SCOPED_TRACE(arguments.front().text_value());
+    const Answer whole = search_request(state_, arguments);
+    Answer left = search_request_leaving_text(state_, arguments);
+    if (whole.outcome == Outcome::found) {
+      EXPECT_EQ(left.text, "");
+      left.text = compose_answer(left.definitions);
+    }
+    EXPECT_EQ(left, whole);
+  }
+  const Answer raw = unfiltered_search_request_leaving_text(state_, texts({"cuv:1"}));
+  EXPECT_EQ(raw.text, "");
+  EXPECT_EQ(compose_answer(raw.definitions),
+            unfiltered_search_request(state_, texts({"cuv:1"})).text);
 }
 
 TEST_F(RequestsOnFixture, UnfilteredSearchReachesTheExplicitForms) {
