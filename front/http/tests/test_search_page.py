@@ -18,7 +18,10 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 from serving import Server
 
 DICTIONARY = os.environ["ORZU_TEST_DICTIONARY"]
-WAIT_SECONDS = 10
+# Each wait ends as soon as its condition holds; the bound is generous
+# because the test command runs this beside other tests on as few as two
+# cores, where Chromium can be slow to start and to lay out.
+WAIT_SECONDS = 30
 
 
 def browser(width=1000, height=900):
