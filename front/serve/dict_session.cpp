@@ -63,7 +63,26 @@ bool is_strategy(std::string_view name) {
                      [&](const Strategy& strategy) { return strategy.name == name; });
 }
 
+// Characters of a UTF-8 word (its bytes other than continuation bytes).
+std::size_t characters_in(std::string_view word) {
+  return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 }  // namespace
+
+bool may_take_long(const DictLine& line) {
+  if (line.too_long) return false;
+  const DictParse parse = parse_dict_command(line.text);
+  if (parse.error != DictParse::Error::none || parse.command.verb != DictVerb::match) return false;
+  const std::string& strategy = parse.command.parameters[1];
+  const std::size_t length = characters_in(parse.command.parameters[2]);
+  if (strategy == "re" || strategy == "word") return true;
+  if (strategy == "prefix") return length < kShortPrefix;
+  if (strategy == "lev" || strategy == ".") return length > kShortMisspelling;
+  return false;  // exact, and an unknown strategy (answered 551)
+}
 
 DictReply dict_status_line(int status, std::string_view text) {
   return reply_of(status, status_line(status, text));

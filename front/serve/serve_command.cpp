@@ -138,6 +138,11 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
   app.add_option("--threads", settings.threads, "Worker threads (default: the number of cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
+  app.add_option("--long-request-threads", settings.long_request_threads,
+                 "Threads for the requests that may take long (regular expressions, word "
+                 "searches …), so that they hold up no other connection (default: as --threads)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   app.add_flag("--quiet", settings.quiet, "No log line per request");
   app.add_option("--port-file", settings.port_file,
                  "Write the bound addresses to FILE, one 'ADDR PORT' line each")
@@ -386,8 +391,11 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
   }
   const std::size_t threads =
       settings.threads != 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
-  log.note("-", startup + "; " + std::to_string(threads) + " threads");
-  core.run(threads);
+  const std::size_t long_threads =
+      settings.long_request_threads != 0 ? settings.long_request_threads : threads;
+  log.note("-", startup + "; " + std::to_string(threads) + " threads, " +
+                    std::to_string(long_threads) + " for long requests");
+  core.run(threads, long_threads);
   log.note("-", "stopped");
   return 0;
 }

@@ -33,6 +33,7 @@ struct ServeSettings {
   std::optional<std::string> database_path;
   std::vector<ListenAddress> listen;
   std::size_t threads = 0;  // 0: the number of cores
+  std::size_t long_request_threads = 0;  // 0: as many as threads
   bool quiet = false;
   // When set, the bound addresses are written there ("ADDR PORT" lines) once
   // every listener is bound: how a script finds the port of --listen ADDR:0.
