@@ -172,8 +172,12 @@ void DictSession::append_text(std::string& out, std::string_view text) const {
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with('.')) out += '.';
-    for (const char c : line) {
-      if (c != '\r' && c != '\0') out += c;  // a lone CR or a NUL would break the line
+    // A lone CR or a NUL would break the line: left out.
+    for (std::size_t kept = 0; kept < line.size();) {
+      std::size_t bad = line.find_first_of(std::string_view("\r\0", 2), kept);
+      if (bad == std::string_view::npos) bad = line.size();
+      out.append(line.substr(kept, bad - kept));
+      kept = bad + 1;
     }
     out += "\r\n";
     start = end + 1;
@@ -190,7 +194,8 @@ DictReply DictSession::text_reply(int status, const std::string& first_line,
 }
 
 DictReply DictSession::define(const std::string& database, const std::string& word) {
-  const std::vector<DatabaseInfo> databases = dictionary_.databases();
+  const Dictionary::DatabaseList listed = dictionary_.database_list();
+  const std::vector<DatabaseInfo>& databases = *listed;
   const std::optional<DatabaseSelection> selection = select(database, databases);
   if (!selection.has_value()) return invalid_database();
   AnswerBudget budget(limits_.max_answer_bytes, limits_.request_time);
@@ -217,7 +222,8 @@ DictReply DictSession::define(const std::string& database, const std::string& wo
 
 DictReply DictSession::match(const std::string& database, const std::string& strategy,
                              const std::string& word) {
-  const std::vector<DatabaseInfo> databases = dictionary_.databases();
+  const Dictionary::DatabaseList listed = dictionary_.database_list();
+  const std::vector<DatabaseInfo>& databases = *listed;
   const std::optional<DatabaseSelection> selection = select(database, databases);
   if (!selection.has_value()) return invalid_database();
   if (!is_strategy(strategy)) {

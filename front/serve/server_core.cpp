@@ -3,6 +3,8 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -119,9 +121,9 @@ void ServerCore::wait_for_signals() {
   });
 }
 
-void ServerCore::run(std::size_t threads, std::size_t long_threads) {
-  const std::size_t count = threads == 0 ? 1 : threads;
-  long_pool_.emplace(long_threads == 0 ? count : long_threads);
+void ServerCore::run(const ServerThreads& threads) {
+  const std::size_t count = std::max<std::size_t>(threads.workers, 1);
+  long_pool_.emplace(threads.long_requests == 0 ? count : threads.long_requests);
   for (std::size_t i = 0; i < count; ++i) {
     // Hint 1: each loop is run by one thread only, which spares it locking.
     workers_.push_back(std::make_unique<asio::io_context>(1));
@@ -129,13 +131,34 @@ void ServerCore::run(std::size_t threads, std::size_t long_threads) {
   }
   std::vector<std::thread> threads_of_workers;
   for (const std::unique_ptr<asio::io_context>& worker : workers_) {
-    threads_of_workers.emplace_back([&worker = *worker] { worker.run(); });
+    threads_of_workers.emplace_back(
+        [this, &worker = *worker, spin = threads.spin] { run_worker(worker, spin); });
   }
   wait_for_signals();
   for (const std::shared_ptr<Listener>& listener : listeners_) accept_next(listener);
   io_context_.run();  // until stop(): the listeners and the signals are done
   for (std::thread& worker : threads_of_workers) worker.join();
   long_pool_->join();
+  log_.flush();
+}
+
+void ServerCore::run_worker(asio::io_context& worker, std::chrono::microseconds spin) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point busy_at = Clock::now();
+  while (!worker.stopped()) {
+    if (worker.poll() > 0) {
+      busy_at = Clock::now();
+    } else if (Clock::now() - busy_at < spin) {
+      // Looking on, but a client thread or another worker waiting for this
+      // core goes first.
+      std::this_thread::yield();
+    } else {
+      log_.flush();  // the lines of this burst, before the thread sleeps
+      worker.run_one();
+      busy_at = Clock::now();
+    }
+  }
+  log_.flush();
 }
 
 void ServerCore::stop() {

@@ -27,7 +27,7 @@
 // Lifecycle (one thread, the one that made the core, calls these in order):
 //   ServerCore core(dictionary, limits, log);
 //   core.add_listener(endpoint, protocol);   // binds now; throws on failure
-//   core.run(threads, long_threads);          // blocks until stopped
+//   core.run(threads);                        // blocks until stopped
 // run() returns once every worker has finished with its connections and the
 // long-request pool is done. stop() may be called from any thread (and is
 // what SIGTERM and SIGINT do): the listeners close, every live connection's
@@ -49,6 +49,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,21 @@ class Protocol {
   virtual void refuse(boost::asio::ip::tcp::socket socket) = 0;
 };
 
+// How the core runs its threads.
+struct ServerThreads {
+  // Worker threads, each with its event loop (at least 1).
+  std::size_t workers = 1;
+  // The long-request pool; 0: as many as workers.
+  std::size_t long_requests = 0;
+  // How long a worker that has just handled something keeps looking for
+  // more before it sleeps in the kernel. A short request that comes within
+  // it (the next one of a client that has just read its answer) is taken at
+  // once: waking a sleeping thread is the dearest step of a short request
+  // on a machine that is not busy. The cost is that much CPU after each
+  // burst of work; 0 sleeps at once.
+  std::chrono::microseconds spin{0};
+};
+
 class ServerCore {
  public:
   // The dictionary is shared with the protocols; the log outlives the core.
@@ -117,10 +133,10 @@ class ServerCore {
   boost::asio::ip::tcp::endpoint add_listener(const boost::asio::ip::tcp::endpoint& endpoint,
                                               std::shared_ptr<Protocol> protocol);
 
-  // Runs threads workers (at least 1) and a long-request pool of
-  // long_threads (0: as many as threads) until the server has stopped; the
-  // calling thread accepts and takes the signals. Call once.
-  void run(std::size_t threads, std::size_t long_threads = 0);
+  // Runs the workers and the long-request pool until the server has
+  // stopped; the calling thread accepts and takes the signals. Call once.
+  void run(const ServerThreads& threads);
+  void run(std::size_t workers) { run(ServerThreads{workers}); }
 
   // Graceful stop; idempotent, any thread.
   void stop();
@@ -152,6 +168,7 @@ class ServerCore {
   void accept_next(const std::shared_ptr<Listener>& listener);
   void admit(const std::shared_ptr<Listener>& listener, boost::asio::ip::tcp::socket socket);
   boost::asio::io_context& next_worker();
+  void run_worker(boost::asio::io_context& worker, std::chrono::microseconds spin);
   void wait_for_signals();
   void register_stop(uint64_t id, std::function<void()> stop);
   void release(uint64_t id);
