@@ -124,6 +124,8 @@ struct Dictionary::Generation {
 
   std::once_flag databases_read;
   std::vector<DatabaseInfo> database_list;
+  std::once_flag counts_read;
+  Counts counts;
   std::once_flag lexemes_read;
   std::unordered_map<int64_t, Lexeme> lexeme_table;
   std::unordered_map<int64_t, std::vector<int64_t>> lexemes_of_definition;
@@ -177,15 +179,18 @@ bool Dictionary::reopen() {
 
 Dictionary::Counts Dictionary::counts() {
   const std::shared_ptr<Generation> generation = current();
-  Counts counts;
-  if (!generation->state.open_database()) return counts;
-  const RequestConnection connection = generation->state.connection_for_request();
-  StatementHandle headwords =
-      prepare_statement(connection.get(), "select count(distinct id) from lexem");
-  if (headwords.step_row()) counts.headwords = headwords.column_int64(0);
-  StatementHandle definitions = prepare_statement(connection.get(), "select count(*) from definition");
-  if (definitions.step_row()) counts.definitions = definitions.column_int64(0);
-  return counts;
+  if (!generation->state.open_database()) return {};
+  // Counted once per file: the distinct headwords are a scan of every form.
+  std::call_once(generation->counts_read, [&] {
+    const RequestConnection connection = generation->state.connection_for_request();
+    StatementHandle headwords =
+        prepare_statement(connection.get(), "select count(distinct id) from lexem");
+    if (headwords.step_row()) generation->counts.headwords = headwords.column_int64(0);
+    StatementHandle definitions =
+        prepare_statement(connection.get(), "select count(*) from definition");
+    if (definitions.step_row()) generation->counts.definitions = definitions.column_int64(0);
+  });
+  return generation->counts;
 }
 
 orzu::Answer Dictionary::search(std::string_view text) {

@@ -124,7 +124,7 @@ class Dictionary {
   // new state.
   bool reopen();
 
-  // Counts for the startup line.
+  // Counts for the startup line and SHOW SERVER, counted once per file.
   struct Counts {
     int64_t headwords = 0;
     int64_t definitions = 0;
