@@ -1,13 +1,15 @@
 // orzu-dict-bench: the latency and throughput of a DICT server, seen from
 // loopback clients.
 //
-//   orzu-dict-bench --port P --words FILE [--command define|lev]
+//   orzu-dict-bench --port P --words FILE [--command define|lev|status]
 //                   [--connections 1,16,64] [--requests N] [--host ADDR]
 //
 // For each number of connections, that many clients connect at once, each
 // on its own thread, and send --requests commands one after the other
 // ("DEFINE * WORD" or "MATCH * lev WORD", the words of FILE in turn, each
-// client starting elsewhere in the list), reading each whole answer before
+// client starting elsewhere in the list; or "STATUS", a one-line answer that
+// costs a server next to nothing, which shows what the loopback and the
+// client themselves cost), reading each whole answer before
 // the next. Prints one line per number of connections: the median and the
 // 99th percentile of the request times in microseconds, requests per second
 // over the whole run, and how many answers found something. The same
@@ -54,7 +56,7 @@ class DictClient {
   }
 
   // Sends one command and reads its whole answer; true when it found
-  // something (150 or 152).
+  // something (150 or 152) or gave its status (210).
   bool ask(const std::string& command) {
     asio::write(socket_, asio::buffer(command));
     bool found = false;
@@ -66,7 +68,7 @@ class DictClient {
         continue;
       }
       const std::string code = text.substr(0, 3);
-      if (code == "150" || code == "152") found = true;
+      if (code == "150" || code == "152" || code == "210") found = true;
       if (code == "151" || code == "152") {
         in_text = true;
       } else if (code != "150") {
@@ -116,7 +118,9 @@ RunFigures run(const std::string& host, unsigned short port, const std::vector<s
       const std::string& word =
           words[(static_cast<std::size_t>(c) * 7919 + static_cast<std::size_t>(r)) % words.size()];
       const std::string line =
-          (command == "lev" ? "MATCH * lev \"" : "DEFINE * \"") + word + "\"\r\n";
+          command == "status"
+              ? std::string("STATUS\r\n")
+              : (command == "lev" ? "MATCH * lev \"" : "DEFINE * \"") + word + "\"\r\n";
       const Clock::time_point sent = Clock::now();
       if (client.ask(line)) ++found;
       mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
@@ -163,7 +167,8 @@ int main(int argc, char** argv) {
   app.add_option("--host", host, "Server address");
   app.add_option("--port", port, "Server port")->required();
   app.add_option("--words", words_file, "One word per line")->required();
-  app.add_option("--command", command, "define or lev")->check(CLI::IsMember({"define", "lev"}));
+  app.add_option("--command", command, "define, lev or status")
+      ->check(CLI::IsMember({"define", "lev", "status"}));
   app.add_option("--connections", connections, "Numbers of connections")->delimiter(',');
   app.add_option("--requests", requests, "Requests per connection")->check(CLI::Range(1, 10000000));
   app.add_option("--label", label, "Name of the server in the output");
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
     for (const int count : connections) {
       const RunFigures figures = run(host, port, words, command, count, requests);
       std::printf("| %s | %s | %d | %.0f | %.0f | %.0f | %zu/%zu%s |\n", label.c_str(),
-                  command == "lev" ? "MATCH lev" : "DEFINE", count, figures.median_us,
+                  command == "lev" ? "MATCH lev" : (command == "status" ? "STATUS" : "DEFINE"),
+                  count, figures.median_us,
                   figures.p99_us, figures.per_second, figures.found, figures.requests,
                   figures.failed > 0
                       ? (", " + std::to_string(figures.failed) + " connections failed").c_str()

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # `orzu serve` beside Debian's dictd, serving the same entries, measured by
 # the same client (orzu-dict-bench) on loopback: DEFINE and `lev` MATCH at
-# 1, 16 and 64 connections.
+# 1, 16 and 64 connections, and STATUS (next to no work: the loopback and the
+# client alone).
 #
 #   bench/dict_vs_dictd.sh BUILD_DIR [DICTIONARY] [REQUESTS]
+#
+# `orzu serve` runs as a service does, writing its log line per request (to
+# a file); ORZU_SERVE_OPTIONS adds options to it (`--quiet`, `--spin 0` …).
 #
 # DICTIONARY defaults to BUILD_DIR/sinonime.orzu (cmake --build BUILD_DIR
 # --target thesaurus_dictionary) or else the demo dictionary. The entries
@@ -81,8 +85,9 @@ CONF
 dictd_port="$(free_port)"
 dictd --config "$work/dictd.conf" --port "$dictd_port" --listen-to 127.0.0.1 \
   --locale C.UTF-8 --pid-file "$work/dictd.pid" --limit 200 --depth 256
-"$orzu" serve --db "$db" --listen 127.0.0.1:0 --port-file "$work/orzu.port" --quiet \
-  --max-connections 1000 2>"$work/orzu.log" &
+# shellcheck disable=SC2086  # the options are words
+"$orzu" serve --db "$db" --listen 127.0.0.1:0 --port-file "$work/orzu.port" \
+  --max-connections 1000 ${ORZU_SERVE_OPTIONS:-} 2>"$work/orzu.log" &
 pids+=($!)
 for _ in $(seq 200); do
   [ -f "$work/orzu.port" ] && [ -f "$work/dictd.pid" ] && break
@@ -92,17 +97,20 @@ orzu_port="$(awk '{print $2; exit}' "$work/orzu.port")"
 sleep 0.5
 
 echo "dictionary: $db ($(wc -l <"$work/headwords") headwords), $requests requests per connection,"
-echo "$(nproc) cores; times in microseconds, answers that found something last"
+echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start;"
+echo "orzu serve ${ORZU_SERVE_OPTIONS:-with its log}; times in microseconds, answers that found something last"
 echo
 echo "| server | request | connections | median | p99 | requests/s | found |"
 echo "|---|---|---|---|---|---|---|"
-for command in define lev; do
+for command in define lev status; do
   for server in orzu dictd; do
     port="$orzu_port"
     [ "$server" = dictd ] && port="$dictd_port"
     label="orzu serve"
     [ "$server" = dictd ] && label="dictd"
-    "$bench" --port "$port" --words "$work/$command-words" --command "$command" \
+    words="$work/$command-words"
+    [ "$command" = status ] && words="$work/define-words"  # sent none
+    "$bench" --port "$port" --words "$words" --command "$command" \
       --requests "$requests" --label "$label"
   done
 done

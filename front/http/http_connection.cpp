@@ -92,10 +92,24 @@ class BeastConnection : public HttpConnection,
                     "the request target is longer than " +
                         std::to_string(limits().max_target_bytes) + " bytes");
     }
-    const HttpResponse response =
-        context_->responder.respond({method_, target_, header_value(request, bhttp::field::origin),
-                                     header_value(request, bhttp::field::if_none_match)});
-    send(response, request.keep_alive(), request.method() == bhttp::verb::head);
+    HttpRequest asked{method_, target_, header_value(request, bhttp::field::origin),
+                      header_value(request, bhttp::field::if_none_match)};
+    const bool keep_alive = request.keep_alive();
+    const bool head = request.method() == bhttp::verb::head;
+    const LongRequests& long_requests = context_->long_requests;
+    if (long_requests.run && long_requests.may_take_long(target_)) {
+      answering_ = true;  // a stop waits for this answer
+      long_requests.run(
+          stream_.get_executor(),
+          [self = shared_from_this(), asked = std::move(asked)] {
+            return self->context_->responder.respond(asked);
+          },
+          [self = shared_from_this(), keep_alive, head](HttpResponse response) {
+            self->send(response, keep_alive, head);
+          });
+      return;
+    }
+    send(context_->responder.respond(asked), keep_alive, head);
   }
 
   void refuse(unsigned status, const std::string& code, const std::string& message) {

@@ -1,7 +1,9 @@
 // HttpConnection: one accepted socket spoken to in HTTP/1.1 with keep-alive,
 // each request answered by an HttpResponder. Boost.Beast reads and writes
 // the messages; the connection's handlers run one at a time on the socket's
-// executor (give it a strand when several threads run the io_context).
+// executor (give it a strand when several threads run the io_context). A
+// request that context.long_requests says may take long is answered through
+// it, off that executor; the connection waits for it (answers go in order).
 //
 // Refused with a JSON error, and the connection closed after it:
 //   a header beyond limits.max_header_bytes         431
@@ -26,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "front/http/http_limits.h"
 #include "front/http/http_responder.h"
@@ -41,12 +44,26 @@ struct RequestRecord {
   std::chrono::microseconds elapsed{0};
 };
 
+// Where the answers that may take long are made, away from the thread of
+// the connection (and of the other connections it serves).
+struct LongRequests {
+  // Whether the request with this target may take long.
+  std::function<bool(std::string_view target)> may_take_long;
+  // Calls answer() elsewhere, then done(response) on connection (the
+  // socket's executor).
+  std::function<void(const boost::asio::any_io_executor& connection,
+                     std::function<HttpResponse()> answer, std::function<void(HttpResponse)> done)>
+      run;
+};
+
 // What every connection of one listener shares; immutable once made.
 struct HttpConnectionContext {
   const HttpResponder& responder;
   TransportLimits limits;
   // Called on the connection's executor after each answer; may be empty.
   std::function<void(const RequestRecord&)> on_request;
+  // Empty: every request is answered on the connection's executor.
+  LongRequests long_requests = {};
 };
 
 // The peer of socket as the log writes it ("127.0.0.1:51234",

@@ -4,6 +4,7 @@
 #include <boost/beast/http.hpp>
 
 #include <velmoraorzu/velmoraorzu.h>
+#include "front/http/request_target.h"
 #include "front/http/served_dictionary_calls.h"
 #include "front/serve/request_log.h"
 
@@ -11,6 +12,18 @@ namespace orzu::http {
 
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
+
+bool http_request_may_take_long(std::string_view target) {
+  const std::optional<RequestTarget> parsed = parse_request_target(target);
+  if (!parsed.has_value() || parsed->path != "/api/search") return false;
+  for (const QueryParameter& parameter : parsed->parameters) {
+    if (parameter.name == "similar" || parameter.name == "definitions" || parameter.name == "raw")
+      return true;
+    if (parameter.name == "q" && parameter.value.find_first_of("*?") != std::string::npos)
+      return true;
+  }
+  return false;
+}
 
 HttpProtocol::HttpProtocol(serve::ServerCore& core, HttpSettings settings, TransportLimits limits)
     : core_(core),
@@ -26,7 +39,13 @@ HttpProtocol::HttpProtocol(serve::ServerCore& core, HttpSettings settings, Trans
         logged->count_request();
         logged->log().request(record.client, "http", record.method + " " + record.target,
                               static_cast<int>(record.status), record.elapsed);
-      }});
+      },
+      LongRequests{http_request_may_take_long,
+                   [logged](const boost::asio::any_io_executor& connection,
+                            std::function<HttpResponse()> answer,
+                            std::function<void(HttpResponse)> done) {
+                     logged->run_long(connection, std::move(answer), std::move(done));
+                   }}});
 }
 
 void HttpProtocol::start(tcp::socket socket, serve::ConnectionTicket ticket) {

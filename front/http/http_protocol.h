@@ -6,11 +6,16 @@
 // closes; beyond the connection limit a client gets a 503 JSON error and
 // the socket is closed.
 //
+// A search that may take long (http_request_may_take_long) is answered on
+// the core's long-request pool, so that it does not hold up the other
+// connections of its worker thread.
+//
 // Threads: as the core's; the protocol is immutable once made and shared by
 // every connection. The core outlives the protocol's connections.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "front/http/dictionary_calls.h"
 #include "front/http/http_connection.h"
@@ -18,6 +23,12 @@
 #include "front/serve/server_core.h"
 
 namespace orzu::http {
+
+// Whether the request with this target may take long: a search by
+// similarity, inside definitions or in the raw query forms, or a q holding
+// a pattern's characters ('*', '?'); the page, the other calls and the plain
+// look-ups are short. Pure.
+bool http_request_may_take_long(std::string_view target);
 
 class HttpProtocol : public serve::Protocol {
  public:

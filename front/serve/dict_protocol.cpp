@@ -16,6 +16,7 @@ namespace orzu::serve {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -70,7 +71,8 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
     timer_.expires_at(last_activity_ + limits().idle_timeout);
     timer_.async_wait([self = shared_from_this()](boost::system::error_code error) {
       if (error || self->closed_) return;
-      if (std::chrono::steady_clock::now() < self->last_activity_ + self->limits().idle_timeout) {
+      if (self->busy_ ||
+          std::chrono::steady_clock::now() < self->last_activity_ + self->limits().idle_timeout) {
         self->watch_idle_time();
         return;
       }
@@ -111,22 +113,48 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
         lines_left_ = false;
         break;
       }
+      if (may_take_long(*line)) return answer_elsewhere(std::move(*line));
       const auto started = std::chrono::steady_clock::now();
       DictReply reply = session_.answer(*line);
-      const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(
-          std::chrono::steady_clock::now() - started);
-      protocol_->core().count_request();
-      protocol_->core().log().request(client_, reply.cut ? "dict(cut)" : "dict",
-                                      line->too_long ? "(line too long)" : line->text, reply.status,
-                                      spent);
-      output_ += reply.bytes;
-      closing_ = reply.close;
+      take_reply(*line, std::move(reply), started);
     }
     if (!output_.empty()) {
       write();
     } else {
       read();
     }
+  }
+
+  // A request that may take long is answered on the core's long-request
+  // pool, so that the other connections of this thread go on meanwhile; this
+  // one waits (it answers in order), and carries on with its output and the
+  // lines after once the reply is back.
+  void answer_elsewhere(DictLine line) {
+    busy_ = true;
+    auto asked = std::make_shared<const DictLine>(std::move(line));
+    protocol_->core().run_long(
+        socket_.get_executor(),
+        [self = shared_from_this(), asked] {
+          const auto started = std::chrono::steady_clock::now();
+          return std::make_pair(self->session_.answer(*asked), started);
+        },
+        [self = shared_from_this(), asked](std::pair<DictReply, Clock::time_point> answered) {
+          self->busy_ = false;
+          self->take_reply(*asked, std::move(answered.first), answered.second);
+          self->lines_left_ = true;  // what was read after it
+          self->write();
+        });
+  }
+
+  void take_reply(const DictLine& line, DictReply reply, Clock::time_point started) {
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    protocol_->core().count_request();
+    protocol_->core().log().request(client_, reply.cut ? "dict(cut)" : "dict",
+                                    line.too_long ? "(line too long)" : line.text, reply.status,
+                                    spent);
+    output_ += reply.bytes;
+    closing_ = reply.close;
   }
 
   void write() {
@@ -168,7 +196,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
 
   void stop() {
     stopping_ = true;
-    if (!writing_) close();
+    if (!writing_ && !busy_) close();
   }
 
   void close() {
@@ -190,6 +218,7 @@ class DictConnection : public std::enable_shared_from_this<DictConnection> {
   std::string output_;
   std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
   bool writing_ = false;
+  bool busy_ = false;  // a request is being answered on the long-request pool
   bool lines_left_ = false;  // answer_lines stopped at the output bound
   bool closed_ = false;
   bool closing_ = false;   // QUIT answered

@@ -63,7 +63,26 @@ bool is_strategy(std::string_view name) {
                      [&](const Strategy& strategy) { return strategy.name == name; });
 }
 
+// Characters of a UTF-8 word (its bytes other than continuation bytes).
+std::size_t characters_in(std::string_view word) {
+  return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 }  // namespace
+
+bool may_take_long(const DictLine& line) {
+  if (line.too_long) return false;
+  const DictParse parse = parse_dict_command(line.text);
+  if (parse.error != DictParse::Error::none || parse.command.verb != DictVerb::match) return false;
+  const std::string& strategy = parse.command.parameters[1];
+  const std::size_t length = characters_in(parse.command.parameters[2]);
+  if (strategy == "re" || strategy == "word") return true;
+  if (strategy == "prefix") return length < kShortPrefix;
+  if (strategy == "lev" || strategy == ".") return length > kShortMisspelling;
+  return false;  // exact, and an unknown strategy (answered 551)
+}
 
 DictReply dict_status_line(int status, std::string_view text) {
   return reply_of(status, status_line(status, text));
@@ -153,8 +172,12 @@ void DictSession::append_text(std::string& out, std::string_view text) const {
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with('.')) out += '.';
-    for (const char c : line) {
-      if (c != '\r' && c != '\0') out += c;  // a lone CR or a NUL would break the line
+    // A lone CR or a NUL would break the line: left out.
+    for (std::size_t kept = 0; kept < line.size();) {
+      std::size_t bad = line.find_first_of(std::string_view("\r\0", 2), kept);
+      if (bad == std::string_view::npos) bad = line.size();
+      out.append(line.substr(kept, bad - kept));
+      kept = bad + 1;
     }
     out += "\r\n";
     start = end + 1;
@@ -171,7 +194,8 @@ DictReply DictSession::text_reply(int status, const std::string& first_line,
 }
 
 DictReply DictSession::define(const std::string& database, const std::string& word) {
-  const std::vector<DatabaseInfo> databases = dictionary_.databases();
+  const Dictionary::DatabaseList listed = dictionary_.database_list();
+  const std::vector<DatabaseInfo>& databases = *listed;
   const std::optional<DatabaseSelection> selection = select(database, databases);
   if (!selection.has_value()) return invalid_database();
   AnswerBudget budget(limits_.max_answer_bytes, limits_.request_time);
@@ -198,7 +222,8 @@ DictReply DictSession::define(const std::string& database, const std::string& wo
 
 DictReply DictSession::match(const std::string& database, const std::string& strategy,
                              const std::string& word) {
-  const std::vector<DatabaseInfo> databases = dictionary_.databases();
+  const Dictionary::DatabaseList listed = dictionary_.database_list();
+  const std::vector<DatabaseInfo>& databases = *listed;
   const std::optional<DatabaseSelection> selection = select(database, databases);
   if (!selection.has_value()) return invalid_database();
   if (!is_strategy(strategy)) {

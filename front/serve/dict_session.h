@@ -87,6 +87,17 @@ class DictSession {
   bool mime_ = false;
 };
 
+// Whether answering line may take long enough (milliseconds, up to the
+// request time) to hold up the other connections of a thread: MATCH by
+// `re` or `word`, `prefix` on fewer than kShortPrefix characters (thousands
+// of headwords), `lev` or "." on more than kShortMisspelling characters
+// (the trigram search). DEFINE, exact MATCH and the rest are short; a
+// DEFINE's worst case is the answer budget, a copy of at most
+// --max-answer-bytes. Pure.
+inline constexpr std::size_t kShortPrefix = 3;
+inline constexpr std::size_t kShortMisspelling = 4;
+bool may_take_long(const DictLine& line);
+
 // Fixed replies that need no session.
 DictReply dict_status_line(int status, std::string_view text);
 // "420 server temporarily unavailable", for a connection beyond the limit.

@@ -50,6 +50,31 @@ std::vector<DatabaseInfo> databases_of(const std::vector<SourceInfo>& ascii,
   return databases;
 }
 
+// One read transaction around the statements of a request: the file is
+// locked (and checked for a journal) once for the request rather than once
+// per statement. A step that fails leaves the statements to run on their own,
+// as they would without it.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* connection) : connection_(connection) {
+    StatementHandle begin = prepare_statement(connection, "begin");
+    open_ = begin.step() == StatementHandle::Step::done;
+  }
+  ~ReadTransaction() {
+    if (!open_) return;
+    StatementHandle end = prepare_statement(connection_, "commit");
+    if (end.step() != StatementHandle::Step::done) {
+      sqlite3_exec(connection_, "rollback", nullptr, nullptr, nullptr);
+    }
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sqlite3* connection_;
+  bool open_ = false;
+};
+
 }  // namespace
 
 bool AnswerBudget::take(std::size_t bytes) {
@@ -93,8 +118,14 @@ struct Dictionary::Generation {
   }
 
   DatabaseState state;
+  // The databases the server shows (only the --source one when it names
+  // one), read on first use. REQUIRES: the state is open.
+  const std::vector<DatabaseInfo>& databases(const SearchOptions& defaults);
+
   std::once_flag databases_read;
   std::vector<DatabaseInfo> database_list;
+  std::once_flag counts_read;
+  Counts counts;
   std::once_flag lexemes_read;
   std::unordered_map<int64_t, Lexeme> lexeme_table;
   std::unordered_map<int64_t, std::vector<int64_t>> lexemes_of_definition;
@@ -148,15 +179,18 @@ bool Dictionary::reopen() {
 
 Dictionary::Counts Dictionary::counts() {
   const std::shared_ptr<Generation> generation = current();
-  Counts counts;
-  if (!generation->state.open_database()) return counts;
-  const RequestConnection connection = generation->state.connection_for_request();
-  StatementHandle headwords =
-      prepare_statement(connection.get(), "select count(distinct id) from lexem");
-  if (headwords.step_row()) counts.headwords = headwords.column_int64(0);
-  StatementHandle definitions = prepare_statement(connection.get(), "select count(*) from definition");
-  if (definitions.step_row()) counts.definitions = definitions.column_int64(0);
-  return counts;
+  if (!generation->state.open_database()) return {};
+  // Counted once per file: the distinct headwords are a scan of every form.
+  std::call_once(generation->counts_read, [&] {
+    const RequestConnection connection = generation->state.connection_for_request();
+    StatementHandle headwords =
+        prepare_statement(connection.get(), "select count(distinct id) from lexem");
+    if (headwords.step_row()) generation->counts.headwords = headwords.column_int64(0);
+    StatementHandle definitions =
+        prepare_statement(connection.get(), "select count(*) from definition");
+    if (definitions.step_row()) generation->counts.definitions = definitions.column_int64(0);
+  });
+  return generation->counts;
 }
 
 orzu::Answer Dictionary::search(std::string_view text) {
@@ -187,26 +221,31 @@ orzu::Answer Dictionary::call(orzu::Answer (*request)(DatabaseState&, Arguments)
   return request(generation->state, arguments);
 }
 
-std::vector<DatabaseInfo> Dictionary::databases() {
-  const std::shared_ptr<Generation> generation = current();
-  if (!generation->state.open_database()) return {};
-  std::call_once(generation->databases_read, [&] {
-    const RequestConnection connection = generation->state.connection_for_request();
-    SearchOptions ascii_form = defaults_;
+const std::vector<DatabaseInfo>& Dictionary::Generation::databases(const SearchOptions& defaults) {
+  std::call_once(databases_read, [&] {
+    const RequestConnection connection = state.connection_for_request();
+    SearchOptions ascii_form = defaults;
     ascii_form.alphabet = "en";
-    SearchOptions output_form = defaults_;
     const std::vector<SourceInfo> ascii = SearchEngine(connection.get(), ascii_form).list_sources();
     const std::vector<SourceInfo> described =
-        SearchEngine(connection.get(), output_form).list_sources();
-    generation->database_list = databases_of(ascii, described);
+        SearchEngine(connection.get(), defaults).list_sources();
+    for (DatabaseInfo& database : databases_of(ascii, described)) {
+      if (defaults.source_id == 0 || database.source_id == defaults.source_id) {
+        database_list.push_back(std::move(database));
+      }
+    }
   });
-  if (defaults_.source_id == 0) return generation->database_list;
-  std::vector<DatabaseInfo> one;
-  for (const DatabaseInfo& database : generation->database_list) {
-    if (database.source_id == defaults_.source_id) one.push_back(database);
-  }
-  return one;
+  return database_list;
 }
+
+Dictionary::DatabaseList Dictionary::database_list() {
+  std::shared_ptr<Generation> generation = current();
+  if (!generation->state.open_database()) return std::make_shared<std::vector<DatabaseInfo>>();
+  const std::vector<DatabaseInfo>& listed = generation->databases(defaults_);
+  return DatabaseList(std::move(generation), &listed);  // shares the generation's life
+}
+
+std::vector<DatabaseInfo> Dictionary::databases() { return *database_list(); }
 
 namespace {
 
@@ -307,9 +346,9 @@ LexemeMatches lexemes_by_strategy(SearchEngine& engine, sqlite3* connection,
 LookupResult<DefinitionItem> Dictionary::define(DatabaseSelection selection, std::string_view word,
                                                 AnswerBudget& budget) {
   LookupResult<DefinitionItem> result;
-  const std::vector<DatabaseInfo> listed = databases();
   const std::shared_ptr<Generation> generation = current();
   if (!generation->state.open_database()) return result;
+  const std::vector<DatabaseInfo>& listed = generation->databases(defaults_);
   const std::string query = normalize_query(filter_query_text(word, false));
   if (query.empty()) return result;
   const auto& lexemes = generation->lexemes();
@@ -318,6 +357,7 @@ LookupResult<DefinitionItem> Dictionary::define(DatabaseSelection selection, std
   if (selection.kind == DatabaseSelection::Kind::one) options.source_id = selection.source_id;
   const RegexRequestLimit regex_limit;
   const RequestConnection connection = generation->state.connection_for_request();
+  const ReadTransaction transaction(connection.get());
   SearchEngine engine(connection.get(), options);
   std::set<std::pair<int32_t, std::string>> seen;
   std::set<int64_t> lexemes_seen;
@@ -344,13 +384,14 @@ LookupResult<DefinitionItem> Dictionary::define(DatabaseSelection selection, std
 LookupResult<MatchItem> Dictionary::match(DatabaseSelection selection, std::string_view strategy,
                                           std::string_view word, AnswerBudget& budget) {
   LookupResult<MatchItem> result;
-  const std::vector<DatabaseInfo> listed = databases();
   const std::shared_ptr<Generation> generation = current();
   if (!generation->state.open_database()) return result;
+  const std::vector<DatabaseInfo>& listed = generation->databases(defaults_);
   const auto& lexemes = generation->lexemes();
 
   const RegexRequestLimit regex_limit;
   const RequestConnection connection = generation->state.connection_for_request();
+  const ReadTransaction transaction(connection.get());
   SearchEngine engine(connection.get(), defaults_);
   std::set<std::pair<int32_t, std::string>> seen;
   for (const LexemeMatch& match :

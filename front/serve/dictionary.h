@@ -124,7 +124,7 @@ class Dictionary {
   // new state.
   bool reopen();
 
-  // Counts for the startup line.
+  // Counts for the startup line and SHOW SERVER, counted once per file.
   struct Counts {
     int64_t headwords = 0;
     int64_t definitions = 0;
@@ -138,6 +138,10 @@ class Dictionary {
   // options (HTTP). Throws as the request does on an internal failure.
   orzu::Answer call(orzu::Answer (*request)(DatabaseState&, Arguments), Arguments arguments);
   std::vector<DatabaseInfo> databases();
+  // The same list without a copy, valid as long as it is held (a reopen
+  // does not change it).
+  using DatabaseList = std::shared_ptr<const std::vector<DatabaseInfo>>;
+  DatabaseList database_list();
   LookupResult<DefinitionItem> define(DatabaseSelection selection, std::string_view word,
                                       AnswerBudget& budget);
   // REQUIRES: strategy is a name of kStrategies.

@@ -48,19 +48,43 @@ std::string log_quoted(std::string_view command) {
 void RequestLog::request(std::string_view client, std::string_view protocol,
                          std::string_view command, int status, std::chrono::microseconds spent) {
   if (quiet_) return;
-  write(utc_now() + " " + std::string(client) + " " + std::string(protocol) + " " +
-        log_quoted(command) + " " + std::to_string(status) + " " + std::to_string(spent.count()) +
-        "us");
+  std::string line = utc_now();
+  line.reserve(line.size() + client.size() + protocol.size() + command.size() + 32);
+  line += ' ';
+  line += client;
+  line += ' ';
+  line += protocol;
+  line += ' ';
+  line += log_quoted(command);
+  line += ' ';
+  line += std::to_string(status);
+  line += ' ';
+  line += std::to_string(spent.count());
+  line += "us\n";
+  const std::lock_guard lock(mutex_);
+  gathered_ += line;
+  pending_.store(true, std::memory_order_relaxed);
+  if (gathered_.size() >= kFlushBytes) write_gathered();
 }
 
 void RequestLog::note(std::string_view client, std::string_view text) {
-  write(utc_now() + " " + std::string(client) + " " + std::string(text));
+  const std::string line = utc_now() + " " + std::string(client) + " " + std::string(text) + "\n";
+  const std::lock_guard lock(mutex_);
+  gathered_ += line;
+  write_gathered();
 }
 
-void RequestLog::write(const std::string& line) {
+void RequestLog::flush() {
+  if (!pending_.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(mutex_);
-  out_ << line << '\n';
+  write_gathered();
+}
+
+void RequestLog::write_gathered() {
+  out_ << gathered_;
   out_.flush();
+  gathered_.clear();
+  pending_.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace orzu::serve

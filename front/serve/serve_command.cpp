@@ -94,6 +94,7 @@ struct Values {
   std::optional<std::string> source;
   std::vector<std::string> truncate;
   double idle_seconds = 0;
+  int64_t spin_microseconds = 0;
 };
 
 void add_answer_options(CLI::App& app, ServeSettings& settings, Values& values) {
@@ -138,6 +139,16 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
   app.add_option("--threads", settings.threads, "Worker threads (default: the number of cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
+  app.add_option("--long-request-threads", settings.long_request_threads,
+                 "Threads for the requests that may take long (regular expressions, word "
+                 "searches …), so that they hold up no other connection (default: as --threads)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
+  app.add_option("--spin", values.spin_microseconds,
+                 "Microseconds a worker looks for the next request before it sleeps (default "
+                 "100; 0: at once)")
+      ->type_name("MICROSECONDS")
+      ->check(CLI::Range(0, 100000));
   app.add_flag("--quiet", settings.quiet, "No log line per request");
   app.add_option("--port-file", settings.port_file,
                  "Write the bound addresses to FILE, one 'ADDR PORT' line each")
@@ -260,6 +271,7 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
   Values values;
   values.idle_seconds =
       std::chrono::duration<double>(settings.limits.idle_timeout).count();
+  values.spin_microseconds = settings.spin.count();
   CLI::App app("orzu serve: the Romanian dictionary as a DICT server (RFC 2229).", "orzu serve");
   app.footer(kServeFooter);
   add_server_options(app, settings, values);
@@ -311,6 +323,7 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
   }
   settings.limits.idle_timeout = std::chrono::milliseconds(
       static_cast<int64_t>(values.idle_seconds * 1000.0));
+  settings.spin = std::chrono::microseconds(values.spin_microseconds);
   ServeParse parse;
   parse.settings = std::move(settings);
   return parse;
@@ -386,8 +399,11 @@ int run_serve(const ServeSettings& settings, std::ostream& err) {
   }
   const std::size_t threads =
       settings.threads != 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
-  log.note("-", startup + "; " + std::to_string(threads) + " threads");
-  core.run(threads);
+  const std::size_t long_threads =
+      settings.long_request_threads != 0 ? settings.long_request_threads : threads;
+  log.note("-", startup + "; " + std::to_string(threads) + " threads, " +
+                    std::to_string(long_threads) + " for long requests");
+  core.run(ServerThreads{threads, long_threads, settings.spin});
   log.note("-", "stopped");
   return 0;
 }

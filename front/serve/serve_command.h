@@ -11,6 +11,7 @@
 // cannot be bound included), 3 an internal error.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -33,6 +34,8 @@ struct ServeSettings {
   std::optional<std::string> database_path;
   std::vector<ListenAddress> listen;
   std::size_t threads = 0;  // 0: the number of cores
+  std::size_t long_request_threads = 0;  // 0: as many as threads
+  std::chrono::microseconds spin{100};   // see ServerThreads
   bool quiet = false;
   // When set, the bound addresses are written there ("ADDR PORT" lines) once
   // every listener is bound: how a script finds the port of --listen ADDR:0.

@@ -2,8 +2,9 @@
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -58,27 +59,19 @@ tcp::endpoint ServerCore::add_listener(const tcp::endpoint& endpoint,
   return listener->acceptor.local_endpoint();
 }
 
+asio::io_context& ServerCore::next_worker() {
+  asio::io_context& worker = *workers_[next_worker_];
+  next_worker_ = (next_worker_ + 1) % workers_.size();
+  return worker;
+}
+
 void ServerCore::accept_next(const std::shared_ptr<Listener>& listener) {
-  // Each connection gets a strand of its own: its handlers never run at once.
+  // The socket belongs to the next worker's io_context from the start.
   listener->acceptor.async_accept(
-      asio::make_strand(io_context_),
-      [this, listener](boost::system::error_code error, tcp::socket socket) {
+      next_worker(), [this, listener](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || stopping()) return;
         if (!error) {
-          std::optional<ConnectionTicket> ticket;
-          {
-            const std::lock_guard lock(connections_mutex_);
-            if (connections_.size() < limits_.max_connections) {
-              const uint64_t id = next_connection_id_++;
-              connections_.emplace(id, std::function<void()>());
-              ticket.emplace(ConnectionTicket(this, id));
-            }
-          }
-          if (ticket.has_value()) {
-            listener->protocol->start(std::move(socket), std::move(*ticket));
-          } else {
-            listener->protocol->refuse(std::move(socket));
-          }
+          admit(listener, std::move(socket));
         } else {
           // Out of descriptors and the like: the listener goes on accepting.
           log_.note("-",
@@ -88,14 +81,38 @@ void ServerCore::accept_next(const std::shared_ptr<Listener>& listener) {
       });
 }
 
+void ServerCore::admit(const std::shared_ptr<Listener>& listener, tcp::socket socket) {
+  std::optional<ConnectionTicket> ticket;
+  {
+    const std::lock_guard lock(connections_mutex_);
+    if (connections_.size() < limits_.max_connections) {
+      const uint64_t id = next_connection_id_++;
+      connections_.emplace(id, std::function<void()>());
+      ticket.emplace(ConnectionTicket(this, id));
+    }
+  }
+  const asio::any_io_executor worker = socket.get_executor();
+  asio::post(worker, [protocol = listener->protocol, socket = std::move(socket),
+                      ticket = std::move(ticket)]() mutable {
+    if (ticket.has_value()) {
+      protocol->start(std::move(socket), std::move(*ticket));
+    } else {
+      protocol->refuse(std::move(socket));
+    }
+  });
+}
+
 void ServerCore::wait_for_signals() {
   signals_.async_wait([this](boost::system::error_code error, int number) {
     if (error) return;
     if (number == SIGHUP) {
       log_.note("-", "SIGHUP: reopening " + dictionary_->path());
-      const bool opened = dictionary_->reopen();
-      log_.note("-", opened ? "reopened " + dictionary_->path()
-                            : "the dictionary could not be reopened: " + dictionary_->open_error());
+      asio::post(*long_pool_, [this] {
+        const bool opened = dictionary_->reopen();
+        log_.note("-", opened ? "reopened " + dictionary_->path()
+                              : "the dictionary could not be reopened: " +
+                                    dictionary_->open_error());
+      });
       wait_for_signals();
       return;
     }
@@ -104,14 +121,44 @@ void ServerCore::wait_for_signals() {
   });
 }
 
-void ServerCore::run(std::size_t threads) {
+void ServerCore::run(const ServerThreads& threads) {
+  const std::size_t count = std::max<std::size_t>(threads.workers, 1);
+  long_pool_.emplace(threads.long_requests == 0 ? count : threads.long_requests);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Hint 1: each loop is run by one thread only, which spares it locking.
+    workers_.push_back(std::make_unique<asio::io_context>(1));
+    worker_guards_.push_back(asio::make_work_guard(*workers_.back()));
+  }
+  std::vector<std::thread> threads_of_workers;
+  for (const std::unique_ptr<asio::io_context>& worker : workers_) {
+    threads_of_workers.emplace_back(
+        [this, &worker = *worker, spin = threads.spin] { run_worker(worker, spin); });
+  }
   wait_for_signals();
   for (const std::shared_ptr<Listener>& listener : listeners_) accept_next(listener);
-  std::vector<std::thread> workers;
-  const std::size_t count = threads == 0 ? 1 : threads;
-  for (std::size_t i = 1; i < count; ++i) workers.emplace_back([this] { io_context_.run(); });
-  io_context_.run();
-  for (std::thread& worker : workers) worker.join();
+  io_context_.run();  // until stop(): the listeners and the signals are done
+  for (std::thread& worker : threads_of_workers) worker.join();
+  long_pool_->join();
+  log_.flush();
+}
+
+void ServerCore::run_worker(asio::io_context& worker, std::chrono::microseconds spin) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point busy_at = Clock::now();
+  while (!worker.stopped()) {
+    if (worker.poll() > 0) {
+      busy_at = Clock::now();
+    } else if (Clock::now() - busy_at < spin) {
+      // Looking on, but a client thread or another worker waiting for this
+      // core goes first.
+      std::this_thread::yield();
+    } else {
+      log_.flush();  // the lines of this burst, before the thread sleeps
+      worker.run_one();
+      busy_at = Clock::now();
+    }
+  }
+  log_.flush();
 }
 
 void ServerCore::stop() {
@@ -128,6 +175,9 @@ void ServerCore::stop() {
       }
     }
     for (const std::function<void()>& stop_connection : stops) stop_connection();
+    // Each worker now runs until its last connection (and any answer of the
+    // long-request pool it waits for) is done.
+    for (WorkGuard& guard : worker_guards_) guard.reset();
   });
 }
 
@@ -143,7 +193,7 @@ void ServerCore::register_stop(uint64_t id, std::function<void()> stop_connectio
       found->second = std::move(stop_connection);
     }
   }
-  if (at_once) asio::post(io_context_, std::move(stop_connection));
+  if (at_once) stop_connection();
 }
 
 void ServerCore::release(uint64_t id) {

@@ -95,6 +95,28 @@ class ServerOnFixture : public ::testing::Test {
   net::io_context client_context_;
 };
 
+TEST(HttpLongRequests, SearchesThatMayTakeLongAndTheRest) {
+  const struct {
+    const char* target;
+    bool may_take_long;
+  } cases[] = {
+      {"/api/search?q=cas%C4%83", false},
+      {"/api/search?q=casa&diacritics=comma&source=DVR", false},
+      {"/api/search?q=casx&similar=1", true},
+      {"/api/search?q=apa+rece&definitions=1", true},
+      {"/api/search?q=%2Fc.*e%2F&raw=1", true},
+      {"/api/search?q=ca*", true},
+      {"/api/search?q=c%3Fsa", true},
+      {"/api/dictionaries", false},
+      {"/", false},
+      {"/?q=ca*", false},  // the page; its own search comes as a call
+      {"/api/search?q=%zz", false},  // 400 at once
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(http_request_may_take_long(c.target), c.may_take_long) << c.target;
+  }
+}
+
 TEST_F(ServerOnFixture, KeepAliveHeadAndLengths) {
   tcp::socket socket = connect();
   const Response get = exchange(socket, bhttp::verb::get, "/api/search?q=cas%C4%83");

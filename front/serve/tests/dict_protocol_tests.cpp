@@ -277,6 +277,31 @@ TEST(DictText, QuotedWordsAndTheRefusal) {
   EXPECT_EQ(dict_refusal(), "420 server temporarily unavailable\r\n");
 }
 
+TEST(DictLongRequests, TheMatchesThatMayTakeLongAndNothingElse) {
+  const struct {
+    const char* line;
+    bool may_take_long;
+  } cases[] = {
+      {"MATCH * re ^c.*e$", true},
+      {"MATCH DVT word \"apă rece\"", true},
+      {"MATCH * prefix ca", true},    // thousands of headwords
+      {"MATCH * prefix cas", false},
+      {"MATCH * lev casx", false},    // a short misspelling
+      {"MATCH * lev frunos", true},   // the trigram search
+      {"MATCH * . frunos", true},
+      {"MATCH * lev ţară", false},    // characters, not bytes
+      {"match * RE x", false},        // strategies are named exactly (551)
+      {"MATCH * exact frumoaselor", false},
+      {"MATCH * soundex frumos", false},
+      {"DEFINE * frumoaselor", false},
+      {"SHOW DB", false},
+      {"MATCH * re", false},          // 501
+      {"MATCH * re \"open", false},  // 500
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_take_long(DictLine{c.line}), c.may_take_long) << c.line;
+  EXPECT_FALSE(may_take_long(DictLine{"MATCH * re x", true}));  // too long: 500 at once
+}
+
 TEST(DictBudget, AnAnswerPastItsBytesIsCutAndSaysHowManyItHolds) {
   Dictionary dictionary(ORZU_DEMO_DICTIONARY, SearchOptions{});
   ServerFacts facts;

@@ -22,8 +22,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,14 +49,15 @@ using namespace std::chrono_literals;
 // file, which the test may read while the server writes it.
 class RunningServer {
  public:
-  explicit RunningServer(ServerLimits limits = {}, std::string path = ORZU_DEMO_DICTIONARY)
+  explicit RunningServer(ServerLimits limits = {}, std::string path = ORZU_DEMO_DICTIONARY,
+                         ServerThreads threads = ServerThreads{4})
       : log_path_(test::unique_temporary_path("serve-log")),
         log_file_(log_path_),
         log_(log_file_, false),
         core_(std::make_shared<Dictionary>(path, SearchOptions{}), limits, log_),
         endpoint_(core_.add_listener({asio::ip::make_address("127.0.0.1"), 0},
                                      std::make_shared<DictProtocol>(core_))),
-        thread_([this] { core_.run(4); }) {}
+        thread_([this, threads] { core_.run(threads); }) {}
   ~RunningServer() {
     stop();
     std::filesystem::remove(log_path_);
@@ -273,6 +276,58 @@ TEST(Server, AClientThatDoesNotReadSlowsNobodyAndIsClosed) {
     EXPECT_EQ(polite.reply(), expected[0]);
   }
   EXPECT_TRUE(server.log_shows("closed: the client did not read its answers in time"));
+}
+
+// A face whose first connection is answered on the long-request pool, once
+// the test opens the gate, and every later one at once, on its worker.
+class GatedFace : public Protocol {
+ public:
+  explicit GatedFace(ServerCore& core) : core_(core) {}
+  std::string_view name() const override { return "gated"; }
+  void start(tcp::socket socket, ConnectionTicket ticket) override {
+    auto held = std::make_shared<std::pair<tcp::socket, ConnectionTicket>>(std::move(socket),
+                                                                           std::move(ticket));
+    if (started_++ > 0) {
+      asio::write(held->first, asio::buffer(std::string("short\r\n")));
+      return;
+    }
+    core_.run_long(
+        held->first.get_executor(),
+        [this] {
+          begun_.set_value();
+          gate_.wait();
+          return std::string("long\r\n");
+        },
+        [held](const std::string& text) { asio::write(held->first, asio::buffer(text)); });
+  }
+  void refuse(tcp::socket) override {}
+  void wait_until_begun() { begun_.get_future().wait(); }
+  void open_gate() { opened_.set_value(); }
+
+ private:
+  ServerCore& core_;
+  int started_ = 0;  // the one worker's
+  std::promise<void> begun_;
+  std::promise<void> opened_;
+  std::shared_future<void> gate_ = opened_.get_future().share();
+};
+
+TEST(Server, ALongRequestHoldsUpNoOtherConnectionOfItsWorkerAndTheStopWaitsForIt) {
+  std::ostringstream log_text;
+  RequestLog log(log_text, true);
+  ServerCore core(std::make_shared<Dictionary>(ORZU_DEMO_DICTIONARY, SearchOptions{}), {}, log);
+  auto face = std::make_shared<GatedFace>(core);
+  const tcp::endpoint endpoint = core.add_listener({asio::ip::make_address("127.0.0.1"), 0}, face);
+  std::thread runner([&core] { core.run(ServerThreads{1, 1}); });  // one worker for both
+  Client patient(endpoint);
+  face->wait_until_begun();
+  Client other(endpoint);
+  EXPECT_EQ(other.line(), "short");
+  // Stopped meanwhile, the worker waits for the answer under way.
+  core.stop();
+  face->open_gate();
+  EXPECT_EQ(patient.line(), "long");
+  runner.join();
 }
 
 TEST(Server, StopClosesIdleConnectionsAndReturns) {
