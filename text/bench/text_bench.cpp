@@ -36,7 +36,8 @@ void BM_FormatDefinition(benchmark::State& state) {
   const FormatSettings settings;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        apply_output_diacritics(format_markup(body, settings, {}), "sedila", "all"));
+        apply_output_diacritics(format_markup(body, settings, {}), DiacriticForm::cedilla,
+                                OutputAlphabet::all));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }

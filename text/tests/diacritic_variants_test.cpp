@@ -99,31 +99,32 @@ TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
 }
 
 TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
+  constexpr DiacriticForm cedilla = DiacriticForm::cedilla;
+  constexpr DiacriticForm comma = DiacriticForm::comma;
   struct Case {
     std::string text;
-    std::string form;
-    std::string alphabet;
+    DiacriticForm form;
+    OutputAlphabet alphabet;
     std::string expected;
   };
   const Case cases[] = {
-      {"şcoală, ţară", "comma", "all", "școală, țară"},
-      {"școală, țară", "sedila", "all", "şcoală, ţară"},
-      {"şcoală, ţară", "sedila", "all", "şcoală, ţară"},
-      {"mâine, înger, brânză", "comma", "all", "mâine, înger, brânză"},
-      {"Müller ştie", "sedila", "ro", "Muller ştie"},
-      {"Müller ştie", "comma", "ro", "Muller știe"},
-      {"Știință", "sedila", "en", "Stiinta"},
-      {"Știință", "comma", "en", "Stiinta"},
-      {"ş și Ţ Ț", "comma", "all", "ș și Ț Ț"},
-      {"ş și Ţ Ț", "sedila", "all", "ş şi Ţ Ţ"},
-      // Words that are not accepted count as the defaults.
-      {"școală", "Comma", "RO", "şcoală"},
+      {"şcoală, ţară", comma, OutputAlphabet::all, "școală, țară"},
+      {"școală, țară", cedilla, OutputAlphabet::all, "şcoală, ţară"},
+      {"şcoală, ţară", cedilla, OutputAlphabet::all, "şcoală, ţară"},
+      {"mâine, înger, brânză", comma, OutputAlphabet::all, "mâine, înger, brânză"},
+      {"Müller ştie", cedilla, OutputAlphabet::romanian, "Muller ştie"},
+      {"Müller ştie", comma, OutputAlphabet::romanian, "Muller știe"},
+      {"Știință", cedilla, OutputAlphabet::none, "Stiinta"},
+      {"Știință", comma, OutputAlphabet::none, "Stiinta"},
+      {"ş și Ţ Ț", comma, OutputAlphabet::all, "ș și Ț Ț"},
+      {"ş și Ţ Ț", cedilla, OutputAlphabet::all, "ş şi Ţ Ţ"},
       // A stray byte anywhere sends the whole text through the round trip.
-      {"ș\xE9ț", "sedila", "all", "ş\xC3\xA9ţ"},
-      {"ş\xE9ţ", "comma", "all", "ș\xC3\xA9ț"},
+      {"ș\xE9ț", cedilla, OutputAlphabet::all, "ş\xC3\xA9ţ"},
+      {"ş\xE9ţ", comma, OutputAlphabet::all, "ș\xC3\xA9ț"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " / " + c.form + " / " + c.alphabet);
+    SCOPED_TRACE(testing::Message() << c.text << " / " << static_cast<int>(c.form) << " / "
+                                    << static_cast<int>(c.alphabet));
     EXPECT_EQ(apply_output_diacritics(c.text, c.form, c.alphabet), c.expected);
   }
 }
@@ -169,9 +170,9 @@ TEST(OutputForm, InOnePassWithTheMarkersDroppedAsInTwoSteps) {
     for (const char c : text) {
       if (c != '@' && c != '#' && c != '$') without_markers += c;
     }
-    for (const char* form : {"sedila", "comma"}) {
+    for (const DiacriticForm form : {DiacriticForm::cedilla, DiacriticForm::comma}) {
       ASSERT_EQ(drop_bytes_then_output_form(text, "@#$", form),
-                apply_output_diacritics(without_markers, form, "all"));
+                apply_output_diacritics(without_markers, form, OutputAlphabet::all));
     }
   }
 }
