@@ -49,7 +49,9 @@ void check_output_forms(const std::string& text) {
           fuzz::check(!is_comma_letter(cp), "a comma-below letter in the cedilla form", shown);
         }
         const bool foldable = diacritic_fold_replacement(cp) != nullptr;
-        if (alphabet == OutputAlphabet::none) fuzz::check(!foldable, "a diacritic in the \"en\" alphabet", shown);
+        if (alphabet == OutputAlphabet::none) {
+          fuzz::check(!foldable, "a diacritic in the \"en\" alphabet", shown);
+        }
         if (alphabet == OutputAlphabet::romanian) {
           fuzz::check(!foldable || is_romanian_diacritic(cp),
                       "a foreign diacritic in the \"ro\" alphabet", shown);

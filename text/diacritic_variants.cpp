@@ -464,8 +464,7 @@ std::string apply_output_alphabet(std::string text, OutputAlphabet alphabet) {
   return text;
 }
 
-std::string apply_output_diacritics(std::string text, DiacriticForm form,
-                                    OutputAlphabet alphabet) {
+std::string apply_output_diacritics(std::string text, DiacriticForm form, OutputAlphabet alphabet) {
   std::string out = form == DiacriticForm::comma ? cedilla_to_comma(std::move(text))
                                                  : comma_to_cedilla(std::move(text));
   return apply_output_alphabet(std::move(out), alphabet);

@@ -47,8 +47,7 @@ std::string cedilla_to_comma_keeping_other_bytes(std::string_view text);
 // A text in the caller's output form: s and t in `form`, then the letters
 // with a diacritic that `alphabet` does not keep folded. Malformed input as
 // for the functions above.
-std::string apply_output_diacritics(std::string text, DiacriticForm form,
-                                    OutputAlphabet alphabet);
+std::string apply_output_diacritics(std::string text, DiacriticForm form, OutputAlphabet alphabet);
 
 // The two steps of apply_output_diacritics apart: the s/t form alone (after
 // the bytes of `dropped`, ASCII bytes, at most four, are removed from the
