@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/utf8.h"
@@ -99,33 +100,37 @@ TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
 }
 
 TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
-  constexpr DiacriticForm cedilla = DiacriticForm::cedilla;
-  constexpr DiacriticForm comma = DiacriticForm::comma;
   struct Case {
-    std::string text;
     DiacriticForm form;
     OutputAlphabet alphabet;
-    std::string expected;
+    // Each text and what it becomes in that output form.
+    std::vector<std::pair<std::string, std::string>> texts;
   };
   const Case cases[] = {
-      {"şcoală, ţară", comma, OutputAlphabet::all, "școală, țară"},
-      {"școală, țară", cedilla, OutputAlphabet::all, "şcoală, ţară"},
-      {"şcoală, ţară", cedilla, OutputAlphabet::all, "şcoală, ţară"},
-      {"mâine, înger, brânză", comma, OutputAlphabet::all, "mâine, înger, brânză"},
-      {"Müller ştie", cedilla, OutputAlphabet::romanian, "Muller ştie"},
-      {"Müller ştie", comma, OutputAlphabet::romanian, "Muller știe"},
-      {"Știință", cedilla, OutputAlphabet::none, "Stiinta"},
-      {"Știință", comma, OutputAlphabet::none, "Stiinta"},
-      {"ş și Ţ Ț", comma, OutputAlphabet::all, "ș și Ț Ț"},
-      {"ş și Ţ Ț", cedilla, OutputAlphabet::all, "ş şi Ţ Ţ"},
-      // A stray byte anywhere sends the whole text through the round trip.
-      {"ș\xE9ț", cedilla, OutputAlphabet::all, "ş\xC3\xA9ţ"},
-      {"ş\xE9ţ", comma, OutputAlphabet::all, "ș\xC3\xA9ț"},
+      {DiacriticForm::comma,
+       OutputAlphabet::all,
+       {{"şcoală, ţară", "școală, țară"},
+        {"mâine, înger, brânză", "mâine, înger, brânză"},
+        {"ş și Ţ Ț", "ș și Ț Ț"},
+        // A stray byte anywhere sends the whole text through the round trip.
+        {"ş\xE9ţ", "ș\xC3\xA9ț"}}},
+      {DiacriticForm::cedilla,
+       OutputAlphabet::all,
+       {{"școală, țară", "şcoală, ţară"},
+        {"şcoală, ţară", "şcoală, ţară"},
+        {"ş și Ţ Ț", "ş şi Ţ Ţ"},
+        {"ș\xE9ț", "ş\xC3\xA9ţ"}}},
+      {DiacriticForm::cedilla, OutputAlphabet::romanian, {{"Müller ştie", "Muller ştie"}}},
+      {DiacriticForm::comma, OutputAlphabet::romanian, {{"Müller ştie", "Muller știe"}}},
+      {DiacriticForm::cedilla, OutputAlphabet::none, {{"Știință", "Stiinta"}}},
+      {DiacriticForm::comma, OutputAlphabet::none, {{"Știință", "Stiinta"}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " / " << static_cast<int>(c.form) << " / "
-                                    << static_cast<int>(c.alphabet));
-    EXPECT_EQ(apply_output_diacritics(c.text, c.form, c.alphabet), c.expected);
+    for (const auto& [text, expected] : c.texts) {
+      SCOPED_TRACE(testing::Message() << text << " / " << static_cast<int>(c.form) << " / "
+                                      << static_cast<int>(c.alphabet));
+      EXPECT_EQ(apply_output_diacritics(text, c.form, c.alphabet), expected);
+    }
   }
 }
 
