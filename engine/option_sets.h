@@ -6,7 +6,10 @@
 //
 //   QueryMatch   accented_query_match and plain_query_match;
 //   ResultOrder  result_order;
-//   SourceLabel  source_label, and the column of `source` it names.
+//   SourceLabel  source_label, and the column of `source` it names;
+//   DiacriticForm, OutputAlphabet (text/diacritic_variants.h) and
+//   AbbreviationMode (text/definition_formatter.h), the text layer's own,
+//                for diacritic_form, alphabet and abbreviations.
 //
 // Each enum lists its values in the order of its field's accepted words
 // (kQueryMatchWords, ...): decoded() takes the word's place in that list.
@@ -17,6 +20,8 @@
 #include <string_view>
 
 #include "engine/search_options.h"
+#include "text/definition_formatter.h"
+#include "text/diacritic_variants.h"
 
 namespace orzu {
 
@@ -40,6 +45,13 @@ static_assert(decoded<QueryMatch>("original_all", kQueryMatchWords) == QueryMatc
 static_assert(decoded<QueryMatch>("all", kQueryMatchWords) == QueryMatch::all);
 static_assert(decoded<ResultOrder>("dictionary", kResultOrderWords) == ResultOrder::dictionary);
 static_assert(decoded<SourceLabel>("shortname", kSourceLabelWords) == SourceLabel::shortname);
+static_assert(decoded<DiacriticForm>("sedila", kDiacriticFormWords) == DiacriticForm::cedilla);
+static_assert(decoded<DiacriticForm>("comma", kDiacriticFormWords) == DiacriticForm::comma);
+static_assert(decoded<OutputAlphabet>("ro", kAlphabetWords) == OutputAlphabet::romanian);
+static_assert(decoded<OutputAlphabet>("en", kAlphabetWords) == OutputAlphabet::none);
+static_assert(decoded<AbbreviationMode>("expanded", kAbbreviationWords) ==
+              AbbreviationMode::expanded);
+static_assert(decoded<AbbreviationMode>("none", kAbbreviationWords) == AbbreviationMode::none);
 
 // The column of the dictionary schema's `source` table that names a source.
 constexpr std::string_view source_label_column(SourceLabel label) {

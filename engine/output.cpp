@@ -12,12 +12,6 @@
 namespace orzu {
 namespace {
 
-AbbreviationMode abbreviation_mode(std::string_view word) {
-  if (word == "original") return AbbreviationMode::original;
-  if (word == "expanded") return AbbreviationMode::expanded;
-  return AbbreviationMode::none;
-}
-
 // AbbreviationKey: the source id in decimal, byte 0x01, the abbreviation as
 // written. The separator keeps source 1 with "2x" apart from source 12 with
 // "x".
@@ -40,18 +34,18 @@ std::string SearchEngine::format_definition(std::string_view body, int32_t sourc
                      (options_.similar_fallback && options_.truncate_similar) ||
                      (search_kind_ == SearchKind::fulltext && options_.truncate_fulltext);
   settings.truncate_length = options_.truncate_length;
-  settings.abbreviations = abbreviation_mode(options_.abbreviations);
+  settings.abbreviations = abbreviations_;
   // The s/t form is written by the formatter's last pass; the alphabet after.
-  settings.output_form = options_.diacritic_form;
+  settings.output_form = diacritic_form_;
   std::string text =
       format_markup(body, settings, [this, source_id](std::string_view abbreviation) {
         return expand_abbreviation(abbreviation, source_id);
       });
-  return apply_output_alphabet(std::move(text), options_.alphabet);
+  return apply_output_alphabet(std::move(text), alphabet_);
 }
 
 std::string SearchEngine::apply_output_diacritics(std::string text) const {
-  return orzu::apply_output_diacritics(std::move(text), options_.diacritic_form, options_.alphabet);
+  return orzu::apply_output_diacritics(std::move(text), diacritic_form_, alphabet_);
 }
 
 const std::string& SearchEngine::output_label(std::string_view label) {

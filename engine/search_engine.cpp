@@ -13,6 +13,9 @@ SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options)
   plain_query_match_ = decoded<QueryMatch>(options_.plain_query_match, kQueryMatchWords);
   result_order_ = decoded<ResultOrder>(options_.result_order, kResultOrderWords);
   source_label_ = decoded<SourceLabel>(options_.source_label, kSourceLabelWords);
+  abbreviations_ = decoded<AbbreviationMode>(options_.abbreviations, kAbbreviationWords);
+  diacritic_form_ = decoded<DiacriticForm>(options_.diacritic_form, kDiacriticFormWords);
+  alphabet_ = decoded<OutputAlphabet>(options_.alphabet, kAlphabetWords);
 }
 
 }  // namespace orzu

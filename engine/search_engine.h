@@ -107,6 +107,10 @@ class SearchEngine {
   QueryMatch plain_query_match_ = QueryMatch::all;
   ResultOrder result_order_ = ResultOrder::exact_match;
   SourceLabel source_label_ = SourceLabel::name;
+  // The option words the output reads, decoded once.
+  AbbreviationMode abbreviations_ = AbbreviationMode::none;
+  DiacriticForm diacritic_form_ = DiacriticForm::cedilla;
+  OutputAlphabet alphabet_ = OutputAlphabet::all;
   // Set as each search starts: the formatter reads it while the definitions
   // are read.
   SearchKind search_kind_ = SearchKind::none;

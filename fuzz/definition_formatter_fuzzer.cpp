@@ -38,18 +38,21 @@ bool is_cedilla_letter(char32_t cp) {
 bool is_comma_letter(char32_t cp) { return cp >= 0x218 && cp <= 0x21B; }
 
 void check_output_forms(const std::string& text) {
-  for (const std::string_view form : {"sedila", "comma"}) {
-    for (const std::string_view alphabet : {"all", "ro", "en"}) {
+  for (const DiacriticForm form : {DiacriticForm::cedilla, DiacriticForm::comma}) {
+    for (const OutputAlphabet alphabet :
+         {OutputAlphabet::all, OutputAlphabet::romanian, OutputAlphabet::none}) {
       const std::string shown = apply_output_diacritics(text, form, alphabet);
       for (const char32_t cp : utf8_decode(shown)) {
-        if (form == "comma") {
+        if (form == DiacriticForm::comma) {
           fuzz::check(!is_cedilla_letter(cp), "a cedilla letter in the comma form", shown);
         } else {
           fuzz::check(!is_comma_letter(cp), "a comma-below letter in the cedilla form", shown);
         }
         const bool foldable = diacritic_fold_replacement(cp) != nullptr;
-        if (alphabet == "en") fuzz::check(!foldable, "a diacritic in the \"en\" alphabet", shown);
-        if (alphabet == "ro") {
+        if (alphabet == OutputAlphabet::none) {
+          fuzz::check(!foldable, "a diacritic in the \"en\" alphabet", shown);
+        }
+        if (alphabet == OutputAlphabet::romanian) {
           fuzz::check(!foldable || is_romanian_diacritic(cp),
                       "a foreign diacritic in the \"ro\" alphabet", shown);
         }

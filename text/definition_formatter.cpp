@@ -158,11 +158,11 @@ std::string format_markup(std::string_view body, const FormatSettings& settings,
     case AbbreviationMode::original:
       break;
   }
-  if (settings.output_form.empty()) {
+  if (!settings.output_form) {
     remove_markers(text);
     return text;
   }
-  return drop_bytes_then_output_form(std::move(text), "@#$", settings.output_form);
+  return drop_bytes_then_output_form(std::move(text), "@#$", *settings.output_form);
 }
 
 }  // namespace orzu

@@ -23,10 +23,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "text/abbreviation_expander.h"
+#include "text/diacritic_variants.h"
 
 namespace orzu {
 
@@ -38,10 +40,9 @@ struct FormatSettings {
   // A value below 0 counts as 0.
   int32_t truncate_length = 140;
   AbbreviationMode abbreviations = AbbreviationMode::none;
-  // Empty: the s and t letters stay as they are. Otherwise the last step,
-  // the markers' removal, also writes them in that output form ("sedila" or
-  // "comma", as apply_output_diacritics reads it) in the same pass.
-  std::string_view output_form;
+  // None: the s and t letters stay as they are. Otherwise the last step,
+  // the markers' removal, also writes them in that form in the same pass.
+  std::optional<DiacriticForm> output_form;
 };
 
 std::string format_markup(std::string_view body, const FormatSettings& settings,

@@ -443,27 +443,31 @@ std::string cedilla_to_comma(std::string text) {
 }
 
 std::string drop_bytes_then_output_form(std::string text, std::string_view dropped,
-                                        std::string_view diacritic_form) {
+                                        DiacriticForm form) {
   assert(dropped.size() <= 4);
-  return diacritic_form == "comma" ? drop_bytes_then_map(std::move(text), dropped,
-                                                         cedilla_to_comma_map(), kCedillaToComma)
-                                   : drop_bytes_then_map(std::move(text), dropped,
-                                                         comma_to_cedilla_map(), kCommaToCedilla);
+  return form == DiacriticForm::comma
+             ? drop_bytes_then_map(std::move(text), dropped, cedilla_to_comma_map(),
+                                   kCedillaToComma)
+             : drop_bytes_then_map(std::move(text), dropped, comma_to_cedilla_map(),
+                                   kCommaToCedilla);
 }
 
-std::string apply_output_alphabet(std::string text, std::string_view alphabet) {
-  if (alphabet == "ro") return fold_foreign_diacritics(text);
-  if (alphabet == "en") return fold_all_diacritics(text);
+std::string apply_output_alphabet(std::string text, OutputAlphabet alphabet) {
+  switch (alphabet) {
+    case OutputAlphabet::romanian:
+      return fold_foreign_diacritics(text);
+    case OutputAlphabet::none:
+      return fold_all_diacritics(text);
+    case OutputAlphabet::all:
+      break;
+  }
   return text;
 }
 
-std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,
-                                    std::string_view alphabet) {
-  std::string out = diacritic_form == "comma" ? cedilla_to_comma(std::move(text))
-                                              : comma_to_cedilla(std::move(text));
-  if (alphabet == "ro") return fold_foreign_diacritics(out);
-  if (alphabet == "en") return fold_all_diacritics(out);
-  return out;
+std::string apply_output_diacritics(std::string text, DiacriticForm form, OutputAlphabet alphabet) {
+  std::string out = form == DiacriticForm::comma ? cedilla_to_comma(std::move(text))
+                                                 : comma_to_cedilla(std::move(text));
+  return apply_output_alphabet(std::move(out), alphabet);
 }
 
 }  // namespace orzu

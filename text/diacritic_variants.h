@@ -24,6 +24,14 @@
 
 namespace orzu {
 
+// How s and t with a mark below are written: with cedilla or with comma
+// below.
+enum class DiacriticForm { cedilla, comma };
+
+// Which letters with a diacritic the output keeps: all of them, the 14
+// Romanian ones (the others folded), or none (text/letters.h folds them).
+enum class OutputAlphabet { all, romanian, none };
+
 const CodePointMap& comma_to_cedilla_map();
 const CodePointMap& cedilla_to_comma_map();
 
@@ -36,20 +44,17 @@ std::string cedilla_to_comma(std::string text);
 // byte, malformed or not, stays.
 std::string cedilla_to_comma_keeping_other_bytes(std::string_view text);
 
-// A text in the caller's output form: s and t with cedilla ("sedila") or
-// comma below ("comma"), then the alphabet: "all" keeps every letter with a
-// diacritic, "ro" keeps the 14 Romanian ones and folds the others, "en"
-// folds them all (text/letters.h). Any other word counts as the default
-// ("sedila", "all"). Malformed input as for the functions above.
-std::string apply_output_diacritics(std::string text, std::string_view diacritic_form,
-                                    std::string_view alphabet);
+// A text in the caller's output form: s and t in `form`, then the letters
+// with a diacritic that `alphabet` does not keep folded. Malformed input as
+// for the functions above.
+std::string apply_output_diacritics(std::string text, DiacriticForm form, OutputAlphabet alphabet);
 
 // The two steps of apply_output_diacritics apart: the s/t form alone (after
 // the bytes of `dropped`, ASCII bytes, at most four, are removed from the
 // text, which a formatter's last step does anyway; in one pass while the
 // text is well formed), and the alphabet alone.
 std::string drop_bytes_then_output_form(std::string text, std::string_view dropped,
-                                        std::string_view diacritic_form);
-std::string apply_output_alphabet(std::string text, std::string_view alphabet);
+                                        DiacriticForm form);
+std::string apply_output_alphabet(std::string text, OutputAlphabet alphabet);
 
 }  // namespace orzu

@@ -106,6 +106,10 @@ TEST_F(EngineOutput, AppliesTheOutputForm) {
   options.alphabet = "ro";
   EXPECT_EQ(engine(options).apply_output_diacritics("Müller ştie"), "Muller știe");
   EXPECT_EQ(engine().apply_output_diacritics("școală"), "şcoală");
+  // Words that are not accepted count as the defaults.
+  options.diacritic_form = "Comma";
+  options.alphabet = "RO";
+  EXPECT_EQ(engine(options).apply_output_diacritics("Müller școală"), "Müller şcoală");
 }
 
 TEST(EngineOutputWithoutTables, FailsOnlyWhenAnAbbreviationMustBeRead) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include <velmoraorzu/velmoraorzu.h>
@@ -69,6 +70,25 @@ constexpr WordOption kWordOptions[] = {
 constexpr std::string_view kTruncateKinds[] = {"simple", "wildcards", "regex", "similar",
                                                "fulltext"};
 
+// The addresses served when neither --listen nor --http is given.
+const ListenAddress kDefaultDictAddress{"127.0.0.1", 2628};
+const ListenAddress kDefaultHttpAddress{"127.0.0.1", 8080};
+
+// A help text with the default it names read from the value the option
+// starts from, so that the text cannot drift from it. `note`, when given,
+// follows the value (", all").
+template <typename Value>
+std::string with_default(std::string_view description, const Value& value,
+                         std::string_view note = {}) {
+  std::ostringstream text;
+  text << description << " (default " << value << note << ")";
+  return text.str();
+}
+
+std::string address_text(const ListenAddress& address) {
+  return address.host + ":" + std::to_string(address.port);
+}
+
 std::string join(const std::vector<std::string>& words) {
   std::string joined;
   for (const std::string& word : words) joined += (joined.empty() ? "" : ", ") + word;
@@ -108,8 +128,10 @@ void add_answer_options(CLI::App& app, ServeSettings& settings, Values& values) 
         ->type_name("WORD")
         ->check(accepted(words));
   }
+  const SearchOptions defaults;
   app.add_option("--source", values.source,
-                 "Only the dictionary with this number or short name (default 0, all)")
+                 with_default("Only the dictionary with this number or short name",
+                              defaults.source_id, ", all"))
       ->type_name("N|NAME");
   app.add_option("--truncate", values.truncate,
                  "Shorten the definitions of these kinds of search, comma-separated")
@@ -120,10 +142,12 @@ void add_answer_options(CLI::App& app, ServeSettings& settings, Values& values) 
                         kTruncateKinds[2].data(), kTruncateKinds[3].data(),
                         kTruncateKinds[4].data()}));
   app.add_option("--truncate-length", settings.options.truncate_length,
-                 "Length of a shortened definition, in characters (default 140)")
+                 with_default("Length of a shortened definition, in characters",
+                              defaults.truncate_length))
       ->type_name("N");
   app.add_option("--max", settings.options.max_results,
-                 "At most N definitions per headword (default 0, no limit)")
+                 with_default("At most N definitions per headword", defaults.max_results,
+                              ", no limit"))
       ->type_name("N");
 }
 
@@ -132,8 +156,8 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
                  "Dictionary file, in place of VELMORAORZU_DB_PATH")
       ->type_name("PATH");
   app.add_option("--listen", values.listen,
-                 "Address to listen on, ADDR:PORT or [ADDR]:PORT; repeatable (default "
-                 "127.0.0.1:2628)")
+                 with_default("Address to listen on, ADDR:PORT or [ADDR]:PORT; repeatable",
+                              address_text(kDefaultDictAddress)))
       ->type_name("ADDR:PORT")
       ->allow_extra_args(false);
   app.add_option("--threads", settings.threads, "Worker threads (default: the number of cores)")
@@ -145,8 +169,8 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
   app.add_option("--spin", values.spin_microseconds,
-                 "Microseconds a worker looks for the next request before it sleeps (default "
-                 "100; 0: at once)")
+                 with_default("Microseconds a worker looks for the next request before it sleeps",
+                              values.spin_microseconds, "; 0: at once"))
       ->type_name("MICROSECONDS")
       ->check(CLI::Range(0, 100000));
   app.add_flag("--quiet", settings.quiet, "No log line per request");
@@ -154,29 +178,35 @@ void add_server_options(CLI::App& app, ServeSettings& settings, Values& values) 
                  "Write the bound addresses to FILE, one 'ADDR PORT' line each")
       ->type_name("FILE");
   app.add_option("--max-connections", settings.limits.max_connections,
-                 "Connections at once; one more is answered 420 and closed (default 256)")
+                 with_default("Connections at once; one more is answered 420 and closed",
+                              settings.limits.max_connections))
       ->type_name("N")
       ->check(CLI::Range(1, 1000000));
   app.add_option("--idle-timeout", values.idle_seconds,
-                 "Seconds a client may neither send nor read before it is closed (default 300)")
+                 with_default("Seconds a client may neither send nor read before it is closed",
+                              values.idle_seconds))
       ->type_name("SECONDS")
       ->check(CLI::Range(0.001, 86400.0));
   app.add_option("--request-time", settings.limits.request_time,
-                 "Milliseconds of work per request; the answer is cut there (default 2000)")
+                 with_default("Milliseconds of work per request; the answer is cut there",
+                              settings.limits.request_time.count()))
       ->type_name("MS");
   app.add_option("--max-answer-bytes", settings.limits.max_answer_bytes,
-                 "Bytes of one answer; the items past it are left out (default 1048576)")
+                 with_default("Bytes of one answer; the items past it are left out",
+                              settings.limits.max_answer_bytes))
       ->type_name("N")
       ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 30));
   app.add_option("--max-queued-bytes", settings.limits.max_queued_bytes,
-                 "Bytes answered but not yet read that a connection holds (default 4194304)")
+                 with_default("Bytes answered but not yet read that a connection holds",
+                              settings.limits.max_queued_bytes))
       ->type_name("N")
       ->check(CLI::Range(std::size_t{1024}, std::size_t{1} << 30));
 }
 
 void add_http_options(CLI::App& app, ServeSettings& settings, Values& values) {
   app.add_option("--http", values.http,
-                 "HTTP address, ADDR:PORT or [ADDR]:PORT; repeatable (default 127.0.0.1:8080)")
+                 with_default("HTTP address, ADDR:PORT or [ADDR]:PORT; repeatable",
+                              address_text(kDefaultHttpAddress)))
       ->type_name("ADDR:PORT")
       ->allow_extra_args(false);
   app.add_option("--cors-origin", settings.http.cors_origins,
@@ -186,22 +216,25 @@ void add_http_options(CLI::App& app, ServeSettings& settings, Values& values) {
   app.add_flag("--allow-raw", settings.http.allow_raw,
                "Accept raw=1 on /api/search (the engine's query forms)");
   app.add_option("--http-max-query-bytes", settings.http.max_query_bytes,
-                 "Bytes of the text q; longer is answered 414 (default 1000)")
+                 with_default("Bytes of the text q; longer is answered 414",
+                              settings.http.max_query_bytes))
       ->type_name("N")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 20));
   app.add_option("--http-max-target-bytes", settings.http_limits.max_target_bytes,
-                 "Bytes of the request target; longer is answered 414 (default 4096)")
+                 with_default("Bytes of the request target; longer is answered 414",
+                              settings.http_limits.max_target_bytes))
       ->type_name("N")
       ->check(CLI::Range(std::size_t{64}, std::size_t{1} << 20));
   app.add_option("--http-max-header-bytes", settings.http_limits.max_header_bytes,
-                 "Bytes of the request's header beyond its target; more is answered 431 "
-                 "(default 8192)")
+                 with_default("Bytes of the request's header beyond its target; more is "
+                              "answered 431",
+                              settings.http_limits.max_header_bytes))
       ->type_name("N")
       ->check(CLI::Range(std::size_t{256}, std::size_t{1} << 20));
   app.add_option("--http-request-timeout", settings.http_limits.request_timeout,
-                 "Milliseconds to read one request (or wait for it on a kept-alive "
-                 "connection) and to write its answer; then the connection is closed "
-                 "(default 10000)")
+                 with_default("Milliseconds to read one request (or wait for it on a kept-alive "
+                              "connection) and to write its answer; then the connection is closed",
+                              settings.http_limits.request_timeout.count()))
       ->type_name("MS")
       ->check(CLI::Range(1, 3600000));
 }
@@ -304,8 +337,8 @@ ServeParse parse_serve_command(int argc, const char* const* argv) {
     settings.http_listen.push_back(*address);
   }
   if (settings.listen.empty() && settings.http_listen.empty()) {
-    settings.listen.push_back({"127.0.0.1", 2628});
-    settings.http_listen.push_back({"127.0.0.1", 8080});
+    settings.listen.push_back(kDefaultDictAddress);
+    settings.http_listen.push_back(kDefaultHttpAddress);
   }
   if (settings.database_path.has_value() && settings.database_path->empty()) {
     return usage_error("--db: the path is empty");

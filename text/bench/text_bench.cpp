@@ -35,8 +35,8 @@ void BM_FormatDefinition(benchmark::State& state) {
   const std::string body = typical_body();
   const FormatSettings settings;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        apply_output_diacritics(format_markup(body, settings, {}), "sedila", "all"));
+    benchmark::DoNotOptimize(apply_output_diacritics(format_markup(body, settings, {}),
+                                                     DiacriticForm::cedilla, OutputAlphabet::all));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }

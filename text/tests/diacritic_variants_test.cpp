@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/utf8.h"
@@ -100,31 +101,36 @@ TEST(CommaAndCedilla, EqualDecodeMapEncodeOnRandomBytes) {
 
 TEST(ApplyOutputDiacritics, FollowsFormThenAlphabet) {
   struct Case {
-    std::string text;
-    std::string form;
-    std::string alphabet;
-    std::string expected;
+    DiacriticForm form;
+    OutputAlphabet alphabet;
+    // Each text and what it becomes in that output form.
+    std::vector<std::pair<std::string, std::string>> texts;
   };
   const Case cases[] = {
-      {"şcoală, ţară", "comma", "all", "școală, țară"},
-      {"școală, țară", "sedila", "all", "şcoală, ţară"},
-      {"şcoală, ţară", "sedila", "all", "şcoală, ţară"},
-      {"mâine, înger, brânză", "comma", "all", "mâine, înger, brânză"},
-      {"Müller ştie", "sedila", "ro", "Muller ştie"},
-      {"Müller ştie", "comma", "ro", "Muller știe"},
-      {"Știință", "sedila", "en", "Stiinta"},
-      {"Știință", "comma", "en", "Stiinta"},
-      {"ş și Ţ Ț", "comma", "all", "ș și Ț Ț"},
-      {"ş și Ţ Ț", "sedila", "all", "ş şi Ţ Ţ"},
-      // Words that are not accepted count as the defaults.
-      {"școală", "Comma", "RO", "şcoală"},
-      // A stray byte anywhere sends the whole text through the round trip.
-      {"ș\xE9ț", "sedila", "all", "ş\xC3\xA9ţ"},
-      {"ş\xE9ţ", "comma", "all", "ș\xC3\xA9ț"},
+      {DiacriticForm::comma,
+       OutputAlphabet::all,
+       {{"şcoală, ţară", "școală, țară"},
+        {"mâine, înger, brânză", "mâine, înger, brânză"},
+        {"ş și Ţ Ț", "ș și Ț Ț"},
+        // A stray byte anywhere sends the whole text through the round trip.
+        {"ş\xE9ţ", "ș\xC3\xA9ț"}}},
+      {DiacriticForm::cedilla,
+       OutputAlphabet::all,
+       {{"școală, țară", "şcoală, ţară"},
+        {"şcoală, ţară", "şcoală, ţară"},
+        {"ş și Ţ Ț", "ş şi Ţ Ţ"},
+        {"ș\xE9ț", "ş\xC3\xA9ţ"}}},
+      {DiacriticForm::cedilla, OutputAlphabet::romanian, {{"Müller ştie", "Muller ştie"}}},
+      {DiacriticForm::comma, OutputAlphabet::romanian, {{"Müller ştie", "Muller știe"}}},
+      {DiacriticForm::cedilla, OutputAlphabet::none, {{"Știință", "Stiinta"}}},
+      {DiacriticForm::comma, OutputAlphabet::none, {{"Știință", "Stiinta"}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " / " + c.form + " / " + c.alphabet);
-    EXPECT_EQ(apply_output_diacritics(c.text, c.form, c.alphabet), c.expected);
+    for (const auto& [text, expected] : c.texts) {
+      SCOPED_TRACE(testing::Message() << text << " / " << static_cast<int>(c.form) << " / "
+                                      << static_cast<int>(c.alphabet));
+      EXPECT_EQ(apply_output_diacritics(text, c.form, c.alphabet), expected);
+    }
   }
 }
 
@@ -169,9 +175,9 @@ TEST(OutputForm, InOnePassWithTheMarkersDroppedAsInTwoSteps) {
     for (const char c : text) {
       if (c != '@' && c != '#' && c != '$') without_markers += c;
     }
-    for (const char* form : {"sedila", "comma"}) {
+    for (const DiacriticForm form : {DiacriticForm::cedilla, DiacriticForm::comma}) {
       ASSERT_EQ(drop_bytes_then_output_form(text, "@#$", form),
-                apply_output_diacritics(without_markers, form, "all"));
+                apply_output_diacritics(without_markers, form, OutputAlphabet::all));
     }
   }
 }
