@@ -42,12 +42,13 @@
 // outcome never changes. The connections are closed when the state is
 // destroyed.
 //
-// Writers. No lock is kept between requests: the shared lock of the read
-// transaction is taken by the request's first read and released when the
-// request ends, so another process can update the file while the object is
-// idle, and waits (its own busy handler) only while requests run. Once such
-// a writer waits for the readers to finish, new requests wait for it (their
-// busy handler) instead of overlapping it for ever.
+// Writers. The shared lock of the read transaction is taken by the
+// request's first read and released when the request ends; on Linux the
+// process keeps it a moment longer (database/shared_lock_lease.h). So
+// another process can update the file while the object is idle, and waits
+// (its own busy handler) only while requests run, or that moment after.
+// Once such a writer waits for the readers to finish, new requests wait for
+// it (their busy handler) instead of overlapping it for ever.
 //
 // Where the file lies is the platform's business: the state is given a
 // function that computes the path (see database/database_path.h).

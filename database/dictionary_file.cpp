@@ -141,6 +141,9 @@ OpenedDictionaryFile::~OpenedDictionaryFile() {
       registry().by_name.erase(by_name);
     }
   }
+  // The lease's file goes before the descriptor: closing the last of the
+  // process's descriptors of the file drops the locks on it.
+  lease_.reset();
   dictionary_file_platform::close_native(handle_);
 }
 

@@ -55,6 +55,10 @@
 #include "database/shared_page_cache.h"
 
 namespace orzu {
+class SharedLockLease;
+}
+
+namespace orzu {
 
 // The side files SQLite keeps beside a database, by the suffix added to its
 // path.
@@ -96,9 +100,17 @@ class OpenedDictionaryFile {
   // looking). With no reader of the process inside, SQLite's own locking
   // meets the writer, and nothing is asked. Always false on Windows, whose
   // locks already make every new reader wait for such a writer.
+  // A writer found waiting also makes the process give back the lock it
+  // keeps between requests (see below).
   bool new_reader_must_wait() const;
-  // The VFS counts the connections of the process holding their shared lock.
-  void reader_entered() { readers_inside_.fetch_add(1, std::memory_order_relaxed); }
+  // The VFS counts the connections of the process holding their shared
+  // lock: one has taken it (with no writer waiting), one is about to drop it,
+  // one has. On Linux the process keeps the lock a moment after the last
+  // one drops it, so that the next request need not take it from the system
+  // again (database/shared_lock_lease.h); a lease held counts as a reader
+  // inside.
+  void reader_entered();
+  void reader_leaving();
   void reader_left() { readers_inside_.fetch_sub(1, std::memory_order_relaxed); }
 
 #if !defined(_WIN32)
@@ -129,6 +141,7 @@ class OpenedDictionaryFile {
   std::string connection_name_;
   mutable SharedPageCache page_cache_;
   std::atomic<int> readers_inside_{0};
+  std::shared_ptr<SharedLockLease> lease_;  // Linux, when connections copy the descriptor
 };
 
 enum class DictionaryFileCheck {

@@ -14,6 +14,7 @@
 
 #include "database/dictionary_file_platform.h"
 #include "database/read_only_vfs.h"
+#include "database/shared_lock_lease.h"
 #include "text/utf16.h"
 
 namespace orzu {
@@ -101,22 +102,41 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
       identity_(identity),
       path_utf8_(std::move(path_utf8)),
       connection_name_(descriptor_name(handle, path_utf8_)),
-      page_cache_(kSharedPageCacheBytes) {}
+      page_cache_(kSharedPageCacheBytes) {
+  // The lease's file is opened by the connections' name, which must name
+  // this file and no other: only a copied descriptor does.
+  if (read_only_vfs_opens_descriptors()) {
+    lease_ = std::make_shared<SharedLockLease>(read_only_vfs_base(), connection_name_);
+  }
+}
 
 bool OpenedDictionaryFile::new_reader_must_wait() const {
   // SQLite's unix VFS lets a connection share the lock its process already
   // holds without looking at the file, so a process whose requests overlap
-  // would never meet a writer's pending lock and could hold it off for
-  // ever. Asking the file (the lock another process holds there) puts a new
-  // request behind the writer, as a reader in a process of its own would be.
-  if (readers_inside_.load(std::memory_order_relaxed) == 0) return false;
+  // (or that keeps its lock between them) would never meet a writer's
+  // pending lock and could hold it off for ever. Asking the file (the lock
+  // another process holds there) puts a new request behind the writer, as a
+  // reader in a process of its own would be.
+  const bool lease_held = lease_ != nullptr && lease_->held();
+  if (readers_inside_.load(std::memory_order_relaxed) == 0 && !lease_held) return false;
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = kPendingByte;
   probe.l_len = 1;
   if (fcntl(handle_, F_GETLK, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
+  if (probe.l_type == F_UNLCK) return false;
+  if (lease_ != nullptr) lease_->writer_waits();
+  return true;
+}
+
+void OpenedDictionaryFile::reader_entered() {
+  readers_inside_.fetch_add(1, std::memory_order_relaxed);
+  if (lease_ != nullptr) lease_->no_writer_waits();
+}
+
+void OpenedDictionaryFile::reader_leaving() {
+  if (lease_ != nullptr) lease_->take_over();
 }
 
 int OpenedDictionaryFile::duplicate_descriptor() const {

@@ -72,6 +72,12 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
 
 bool OpenedDictionaryFile::new_reader_must_wait() const { return false; }
 
+// Windows locks each handle on its own: nothing is shared, and nothing kept.
+void OpenedDictionaryFile::reader_entered() {
+  readers_inside_.fetch_add(1, std::memory_order_relaxed);
+}
+void OpenedDictionaryFile::reader_leaving() {}
+
 long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
   OVERLAPPED position{};
   position.Offset = static_cast<DWORD>(offset);

@@ -112,8 +112,10 @@ int lock_file(sqlite3_file* file, int level) {
 int unlock_file(sqlite3_file* file, int level) {
   sqlite3_file* base = base_file(file);
   WrappedFile& wrapper = wrapped(file);
+  const bool leaving = level == SQLITE_LOCK_NONE && wrapper.holds_shared_lock;
+  if (leaving) wrapper.dictionary->reader_leaving();  // while the lock is still held
   const int result = base->pMethods->xUnlock(base, level);
-  if (level == SQLITE_LOCK_NONE && wrapper.holds_shared_lock) {
+  if (leaving) {
     wrapper.holds_shared_lock = false;
     wrapper.dictionary->reader_left();
   }
@@ -305,9 +307,9 @@ sqlite3_vfs make_read_only_vfs(sqlite3_vfs* base) {
 
 }  // namespace
 
-const char* read_only_vfs_name() {
-  // Should the registration fail, the name still goes out: opening on a VFS
-  // that is not there fails, which is the safe outcome.
+namespace {
+
+sqlite3_vfs& registered_vfs() {
   static sqlite3_vfs vfs = [] {
     sqlite3_initialize();
     sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
@@ -316,8 +318,21 @@ const char* read_only_vfs_name() {
 #endif
     return make_read_only_vfs(base);
   }();
-  [[maybe_unused]] static const int registered = sqlite3_vfs_register(&vfs, 0);
+  return vfs;
+}
+
+}  // namespace
+
+const char* read_only_vfs_name() {
+  // Should the registration fail, the name still goes out: opening on a VFS
+  // that is not there fails, which is the safe outcome.
+  [[maybe_unused]] static const int registered = sqlite3_vfs_register(&registered_vfs(), 0);
   return kReadOnlyVfsName;
+}
+
+sqlite3_vfs* read_only_vfs_base() {
+  read_only_vfs_name();
+  return base_of(&registered_vfs());
 }
 
 bool read_only_vfs_opens_descriptors() {

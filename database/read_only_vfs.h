@@ -36,13 +36,17 @@
 // the process hold their shared lock is refused as busy when a writer of
 // another process is waiting for the file (see
 // OpenedDictionaryFile::new_reader_must_wait): the connection's busy handler
-// then waits for the writer, as a reader in another process would.
+// then waits for the writer, as a reader in another process would. A
+// connection that drops its shared lock first hands it to the file's lease
+// (database/shared_lock_lease.h), which keeps it for the process a moment.
 // Connections on any other name read as plain read-only connections.
 //
 // The VFS is registered once per process on the first call (thread-safe), is
 // never the default, and lives until the process ends. Returns its name, to
 // pass to sqlite3_open_v2.
 #pragma once
+
+struct sqlite3_vfs;
 
 namespace orzu {
 
@@ -54,5 +58,9 @@ const char* read_only_vfs_name();
 // as copies of its descriptor (Linux, once the VFS is registered: this call
 // registers it). When not, an opened dictionary's connections open its path.
 bool read_only_vfs_opens_descriptors();
+
+// The platform's VFS that this one passes its calls to (registering this
+// one first): its files share the process's locks with the connections'.
+sqlite3_vfs* read_only_vfs_base();
 
 }  // namespace orzu

@@ -70,7 +70,7 @@ TEST(DatabaseState, OpensReadOnlyTunedAndWithTheSqlFunctions) {
     // Both functions exist on the connection (their behaviour is tested with them).
     EXPECT_GE(query_integer(connection, "SELECT regex('casa', 'as') + similar('casa', 'case')"), 0);
   }
-  // Between requests nothing is held, and the same connection serves again.
+  // Between requests the connection is out of its transaction, and serves again.
   EXPECT_EQ(sqlite3_get_autocommit(connection), 1);
   const RequestConnection again = state.connection_for_request();
   EXPECT_EQ(again.get(), connection);

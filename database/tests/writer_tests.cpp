@@ -1,6 +1,7 @@
-// A component object and a writer in another process: the object holds no
-// lock between requests, and a request holds its read lock until it ends,
-// as any SQLite reader does. Linux only (the writer is a child process).
+// A component object and a writer in another process: a request holds its
+// read lock until it ends, as any SQLite reader does; between requests the
+// process keeps the lock only a moment, and gives it up at once to a writer
+// that waits. Linux only (the writer is a child process).
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "database/database_state.h"
+#include "database/dictionary_file.h"
+#include "database/read_only_vfs.h"
+#include "database/shared_lock_lease.h"
 #include "database/statement.h"
 #include "testing/fixture_database.h"
 
@@ -96,7 +100,9 @@ TEST(DatabaseWriter, WritesBetweenRequestsAndWaitsForOneThatRuns) {
     EXPECT_EQ(users(request.get()), 1);
   }
 
-  // The object is idle: a writer that does not wait at all gets through.
+  // The object is idle (the lock it kept after the request is gone): a
+  // writer that does not wait at all gets through.
+  std::this_thread::sleep_for(kSharedLockLinger * 25);
   {
     Writer writer(fixture.path_utf8(), 0);
     EXPECT_EQ(writer.exit_status(), kCommitted);
@@ -123,6 +129,58 @@ TEST(DatabaseWriter, WritesBetweenRequestsAndWaitsForOneThatRuns) {
   request.reset();
   EXPECT_EQ(writer.exit_status(), kCommitted);
   EXPECT_EQ(users(state.connection_for_request().get()), 3);
+}
+
+// The lease keeps the process's lock after the transaction that handed it
+// over: a writer that does not wait is refused until the lease gives the
+// lock back, which a waiting writer's sighting does at once, and the
+// returning thread does once the lease has been idle for its linger.
+TEST(DatabaseWriter, ALeaseKeepsTheLockUntilAWriterWaitsOrItIsIdle) {
+  test::FixtureDatabase fixture;
+  const DictionaryFileOpening opened = open_dictionary_file(fixture.path_utf16());
+  ASSERT_EQ(opened.check, DictionaryFileCheck::usable);
+  // A plain connection on the path (the same file, so its lock counts
+  // with the lease's), whose transactions leave the file's own lease alone.
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(fixture.path_utf8().c_str(), &connection, SQLITE_OPEN_READONLY,
+                            read_only_vfs_name()),
+            SQLITE_OK);
+  const auto read_and_hand_over = [&](SharedLockLease& lease) {
+    ASSERT_EQ(sqlite3_exec(connection, "begin; select count(*) from user", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    lease.take_over();  // while the transaction holds its lock
+    ASSERT_EQ(sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+
+  {
+    auto lease = std::make_shared<SharedLockLease>(read_only_vfs_base(),
+                                                   opened.file->connection_name(),
+                                                   std::chrono::hours(1));
+    read_and_hand_over(*lease);
+    EXPECT_TRUE(lease->held());
+    EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kBusy);
+    lease->writer_waits();
+    EXPECT_FALSE(lease->held());
+    EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
+    read_and_hand_over(*lease);  // not taken again while the writer is thought to wait
+    EXPECT_FALSE(lease->held());
+    lease->no_writer_waits();
+    read_and_hand_over(*lease);
+    EXPECT_TRUE(lease->held());
+  }  // ends held: gives the lock back
+  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
+
+  auto lease = std::make_shared<SharedLockLease>(
+      read_only_vfs_base(), opened.file->connection_name(), std::chrono::milliseconds(20));
+  read_and_hand_over(*lease);
+  EXPECT_TRUE(lease->held());
+  for (int waited = 0; lease->held() && waited < 5000; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(lease->held());
+  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
+  sqlite3_close(connection);
 }
 
 // Requests from 16 threads that overlap all the time, so that the process
