@@ -37,7 +37,7 @@
 // cannot be renamed or removed while in use). The process keeps one OpenedDictionaryFile per file (by
 // device and file number): objects that open the same file share it, its
 // descriptor and its page cache (database/shared_page_cache.h, at most
-// kSharedPageCacheBytes), and it is closed when the last user lets it go.
+// shared_page_cache_bytes_from_environment()), and it is closed when the last user lets it go.
 // Keeping one descriptor per file matters on Linux, where closing any
 // descriptor of a file drops every lock the process holds on it.
 //
@@ -66,12 +66,6 @@ inline constexpr std::string_view kSideFileSuffixes[] = {"-wal", "-shm", "-journ
 
 // How many leading bytes of the file the check reads (the SQLite header).
 inline constexpr std::size_t kDictionaryHeaderBytes = 100;
-
-// What one process keeps at most of one dictionary file's pages, for all its
-// objects and connections together. A 32-bit process has 2 GiB of address
-// space (4 GiB at most), shared with its host.
-inline constexpr std::size_t kSharedPageCacheBytes =
-    sizeof(void*) >= 8 ? std::size_t{256} << 20 : std::size_t{64} << 20;
 
 // Which file, whatever its names: device and file number.
 struct FileIdentity {

@@ -102,7 +102,7 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
       identity_(identity),
       path_utf8_(std::move(path_utf8)),
       connection_name_(descriptor_name(handle, path_utf8_)),
-      page_cache_(kSharedPageCacheBytes) {
+      page_cache_(shared_page_cache_bytes_from_environment()) {
   // The lease's file is opened by the connections' name, which must name
   // this file and no other: only a copied descriptor does.
   if (read_only_vfs_opens_descriptors()) {

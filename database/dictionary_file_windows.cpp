@@ -68,7 +68,7 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
       identity_(identity),
       path_utf8_(std::move(path_utf8)),
       connection_name_(path_utf8_),
-      page_cache_(kSharedPageCacheBytes) {}
+      page_cache_(shared_page_cache_bytes_from_environment()) {}
 
 bool OpenedDictionaryFile::new_reader_must_wait() const { return false; }
 

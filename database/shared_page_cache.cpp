@@ -1,6 +1,7 @@
 #include "database/shared_page_cache.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace orzu {
@@ -13,6 +14,24 @@ std::array<uint64_t, 2> as_words(std::span<const unsigned char, SharedPageCache:
 }
 
 }  // namespace
+
+std::size_t shared_page_cache_bytes(const char* variable_value) {
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  const std::size_t fallback = kDefaultSharedPageCacheMebibytes * kMebibyte;
+  if (variable_value == nullptr || *variable_value == '\0') return fallback;
+  std::size_t mebibytes = 0;
+  for (const char* digit = variable_value; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return fallback;
+    mebibytes = std::min(mebibytes * 10 + static_cast<std::size_t>(*digit - '0'),
+                         kLargestSharedPageCacheMebibytes);
+  }
+  return mebibytes * kMebibyte;
+}
+
+std::size_t shared_page_cache_bytes_from_environment() {
+  static const std::size_t bytes = shared_page_cache_bytes(std::getenv(kPageCacheVariable));
+  return bytes;
+}
 
 SharedPageCache::SharedPageCache(std::size_t capacity_bytes)
     : shard_capacity_(capacity_bytes / kShards), shards_(std::make_unique<Shard[]>(kShards)) {}

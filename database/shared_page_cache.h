@@ -6,7 +6,8 @@
 // a fatal signal); each keeps only a small page cache of its own, and the
 // pages it misses come from here before they come from the file. So however
 // many objects and connections read a file, the process holds its pages
-// once, and never more than the capacity given at construction.
+// once, and never more than the capacity given at construction (for a
+// dictionary file: shared_page_cache_bytes_from_environment()).
 //
 // Freshness. Another process may change the file between two read
 // transactions. SQLite reads the file's change counter (16 bytes at offset
@@ -41,6 +42,22 @@
 #include <vector>
 
 namespace orzu {
+
+// What one process keeps at most of one dictionary file's pages, for all its
+// objects and connections together, unless the environment variable
+// kPageCacheVariable says otherwise. A 32-bit process has 2 GiB of address
+// space (4 GiB at most), shared with its host.
+inline constexpr std::size_t kDefaultSharedPageCacheMebibytes = sizeof(void*) >= 8 ? 256 : 64;
+inline constexpr std::size_t kLargestSharedPageCacheMebibytes = sizeof(void*) >= 8 ? 65536 : 1024;
+inline constexpr char kPageCacheVariable[] = "VELMORAORZU_PAGE_CACHE_MB";
+
+// The capacity in bytes that a value of the variable asks for: a whole
+// number of mebibytes, 0 (no shared cache: every page a connection misses
+// is read from the file) up to kLargestSharedPageCacheMebibytes (larger
+// values are cut to it); no value, or anything else, gives the default.
+std::size_t shared_page_cache_bytes(const char* variable_value);
+// The same for the process's environment, read once (the first call).
+std::size_t shared_page_cache_bytes_from_environment();
 
 class SharedPageCache {
  public:

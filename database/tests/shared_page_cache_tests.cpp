@@ -1,6 +1,7 @@
 // The page cache a process shares per dictionary file: what it keeps, that
-// it never holds more than its capacity, and that a new state of the file
-// (another change counter) drops every page.
+// it never holds more than its capacity, that a new state of the file
+// (another change counter) drops every page, and the capacity an
+// administrator's setting asks for.
 #include "database/shared_page_cache.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,35 @@ TEST(SharedPageCache, AnotherChangeCounterDropsEveryPage) {
   cache.observe_change_counter(counter(2));
   EXPECT_FALSE(cache.read(kPage, out));
   EXPECT_EQ(cache.size_bytes(), 0u);
+}
+
+TEST(SharedPageCache, CapacityFromTheSetting) {
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  const std::size_t fallback = kDefaultSharedPageCacheMebibytes * kMebibyte;
+  const struct {
+    const char* value;
+    std::size_t bytes;
+  } cases[] = {
+      {nullptr, fallback},
+      {"", fallback},
+      {"64", 64 * kMebibyte},
+      {"0", 0},
+      {"007", 7 * kMebibyte},
+      {"99999999999999999999999", kLargestSharedPageCacheMebibytes * kMebibyte},
+      {"-5", fallback},
+      {" 64", fallback},
+      {"64MB", fallback},
+      {"1.5", fallback},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+    EXPECT_EQ(shared_page_cache_bytes(c.value), c.bytes);
+  }
+  // No capacity: nothing is kept, every read misses.
+  SharedPageCache none(0);
+  none.store(0, page_of(1));
+  std::vector<unsigned char> out(kPage);
+  EXPECT_FALSE(none.read(0, out));
 }
 
 }  // namespace
