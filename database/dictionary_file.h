@@ -45,6 +45,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -135,6 +136,9 @@ class OpenedDictionaryFile {
   std::string connection_name_;
   mutable SharedPageCache page_cache_;
   std::atomic<int> readers_inside_{0};
+  // When new_reader_must_wait() last asked the file and found no writer
+  // (steady-clock ticks).
+  mutable std::atomic<int64_t> no_writer_seen_at_{INT64_MIN / 2};
   std::shared_ptr<SharedLockLease> lease_;  // Linux, when connections copy the descriptor
 };
 

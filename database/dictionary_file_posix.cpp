@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -94,6 +95,10 @@ std::string descriptor_name(int descriptor, const std::string& path) {
 // SQLite's lock bytes (the unix VFS's, at the default pending byte).
 constexpr off_t kPendingByte = 0x40000000;
 
+// How long a look at the writer's pending lock that found none holds.
+constexpr std::chrono::steady_clock::duration kWriterProbeInterval =
+    std::chrono::microseconds(100);
+
 }  // namespace
 
 OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity identity,
@@ -117,15 +122,26 @@ bool OpenedDictionaryFile::new_reader_must_wait() const {
   // pending lock and could hold it off for ever. Asking the file (the lock
   // another process holds there) puts a new request behind the writer, as a
   // reader in a process of its own would be.
+  // The answer "no writer" is trusted for kWriterProbeInterval: requests
+  // that begin together ask the file once, and a writer that starts waiting
+  // meanwhile is met at most that much later (it waits for the running
+  // requests anyway). Once a writer has been met, every new request asks.
   const bool lease_held = lease_ != nullptr && lease_->held();
   if (readers_inside_.load(std::memory_order_relaxed) == 0 && !lease_held) return false;
+  const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+  if (now - no_writer_seen_at_.load(std::memory_order_relaxed) < kWriterProbeInterval.count()) {
+    return false;
+  }
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = kPendingByte;
   probe.l_len = 1;
   if (fcntl(handle_, F_GETLK, &probe) != 0) return false;
-  if (probe.l_type == F_UNLCK) return false;
+  if (probe.l_type == F_UNLCK) {
+    no_writer_seen_at_.store(now, std::memory_order_relaxed);
+    return false;
+  }
   if (lease_ != nullptr) lease_->writer_waits();
   return true;
 }
