@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@
 
 namespace orzu {
 class SharedLockLease;
+class SideFileFolder;
 }
 
 namespace orzu {
@@ -114,6 +116,13 @@ class OpenedDictionaryFile {
   int duplicate_descriptor() const;
 #endif
 
+  // Whether the side file with that suffix (one of kSideFileSuffixes)
+  // exists beside the file, as SQLite's own look asks it (anything but an
+  // empty regular file), looked up in the folder the path named when the
+  // file was opened; nothing when that cannot be asked (Windows, or a
+  // folder that could not be held open): then ask by the path.
+  std::optional<bool> side_file_exists(std::string_view suffix) const;
+
   // Reads up to out.size() bytes at `offset`; how many were read, or -1.
   long read_at(int64_t offset, std::span<unsigned char> out) const;
 
@@ -140,6 +149,7 @@ class OpenedDictionaryFile {
   // (steady-clock ticks).
   mutable std::atomic<int64_t> no_writer_seen_at_{INT64_MIN / 2};
   std::shared_ptr<SharedLockLease> lease_;  // Linux, when connections copy the descriptor
+  std::shared_ptr<const SideFileFolder> side_file_folder_;  // POSIX, when it could be opened
 };
 
 enum class DictionaryFileCheck {

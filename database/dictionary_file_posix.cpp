@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,44 @@ bool side_files_absent(std::u16string_view path) {
 
 }  // namespace dictionary_file_platform
 
+// The folder a dictionary's path named when it was opened, held open, and
+// the file's name in it: a side file's look-up walks one name, not the
+// whole path, and still finds the folder if it is renamed meanwhile.
+class SideFileFolder {
+ public:
+  static std::shared_ptr<const SideFileFolder> of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return nullptr;
+    const int descriptor = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    return std::shared_ptr<const SideFileFolder>(new SideFileFolder(descriptor, name));
+  }
+  ~SideFileFolder() { close(descriptor_); }
+  SideFileFolder(const SideFileFolder&) = delete;
+  SideFileFolder& operator=(const SideFileFolder&) = delete;
+
+  // SQLite's unix VFS counts an empty regular file as absent.
+  std::optional<bool> exists(std::string_view suffix) const {
+    std::string side = file_name_;
+    side.append(suffix);
+    struct stat status;
+    if (fstatat(descriptor_, side.c_str(), &status, 0) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return false;
+      return std::nullopt;  // let the path say
+    }
+    return !S_ISREG(status.st_mode) || status.st_size > 0;
+  }
+
+ private:
+  SideFileFolder(int descriptor, std::string file_name)
+      : descriptor_(descriptor), file_name_(std::move(file_name)) {}
+
+  int descriptor_;
+  std::string file_name_;
+};
+
 namespace {
 
 // The process's name for the open descriptor (the VFS opens it by copying
@@ -113,6 +152,12 @@ OpenedDictionaryFile::OpenedDictionaryFile(NativeHandle handle, FileIdentity ide
   if (read_only_vfs_opens_descriptors()) {
     lease_ = std::make_shared<SharedLockLease>(read_only_vfs_base(), connection_name_);
   }
+  side_file_folder_ = SideFileFolder::of(path_utf8_);
+}
+
+std::optional<bool> OpenedDictionaryFile::side_file_exists(std::string_view suffix) const {
+  if (side_file_folder_ == nullptr) return std::nullopt;
+  return side_file_folder_->exists(suffix);
 }
 
 bool OpenedDictionaryFile::new_reader_must_wait() const {

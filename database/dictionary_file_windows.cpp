@@ -78,6 +78,10 @@ void OpenedDictionaryFile::reader_entered() {
 }
 void OpenedDictionaryFile::reader_leaving() {}
 
+std::optional<bool> OpenedDictionaryFile::side_file_exists(std::string_view /*suffix*/) const {
+  return std::nullopt;
+}
+
 long OpenedDictionaryFile::read_at(int64_t offset, std::span<unsigned char> out) const {
   OVERLAPPED position{};
   position.Offset = static_cast<DWORD>(offset);

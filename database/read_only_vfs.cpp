@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -183,18 +184,22 @@ int open_file(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int f
   return SQLITE_OK;
 }
 
-// The side files of an opened dictionary, asked for by its connection name,
-// are looked for beside its path: SQLite must still see a writer's hot
-// journal there.
-std::string side_file_of_path(const char* name) {
+// A side file of an opened dictionary, asked for by its connection name and
+// the side file's suffix.
+struct SideFile {
+  std::shared_ptr<OpenedDictionaryFile> dictionary;  // none: not such a name
+  std::string_view suffix;
+};
+
+SideFile side_file_of(const char* name) {
   const std::string_view text(name);
   for (const std::string_view suffix : kSideFileSuffixes) {
     if (text.size() <= suffix.size() || !text.ends_with(suffix)) continue;
-    const auto dictionary = OpenedDictionaryFile::find_by_connection_name(
+    auto dictionary = OpenedDictionaryFile::find_by_connection_name(
         text.substr(0, text.size() - suffix.size()));
-    if (dictionary != nullptr) return dictionary->path_utf8() + std::string(suffix);
+    if (dictionary != nullptr) return {std::move(dictionary), suffix};
   }
-  return name;
+  return {};
 }
 
 int delete_file(sqlite3_vfs* vfs, const char* name, int /*sync_directory*/) {
@@ -206,8 +211,22 @@ int delete_file(sqlite3_vfs* vfs, const char* name, int /*sync_directory*/) {
   return SQLITE_IOERR_DELETE;
 }
 
+// The side files of an opened dictionary are looked for beside its path:
+// SQLite must still see a writer's hot journal there. Whether one exists
+// (asked twice at the start of every read transaction) is asked of the
+// dictionary's folder when it can tell.
 int access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
-  return base_of(vfs)->xAccess(base_of(vfs), side_file_of_path(name).c_str(), flags, result);
+  sqlite3_vfs* base = base_of(vfs);
+  const SideFile side = side_file_of(name);
+  if (side.dictionary == nullptr) return base->xAccess(base, name, flags, result);
+  if (flags == SQLITE_ACCESS_EXISTS) {
+    if (const std::optional<bool> exists = side.dictionary->side_file_exists(side.suffix)) {
+      *result = *exists ? 1 : 0;
+      return SQLITE_OK;
+    }
+  }
+  const std::string path = side.dictionary->path_utf8() + std::string(side.suffix);
+  return base->xAccess(base, path.c_str(), flags, result);
 }
 // An opened dictionary's connection name stays as it is: resolving it (on
 // Linux a link under /proc) would lead back to the path, which may name

@@ -332,6 +332,32 @@ TEST(DictionaryFile, ARequestOnAPlainDictionaryLeavesTheFolderAsItWas) {
   EXPECT_EQ(folder.contents(), before);
 }
 
+// A writer that stopped half-way leaves its journal beside the file: a
+// request of an object that is already open sees it as its read transaction
+// begins, and fails rather than read what may be half-written; an empty
+// journal is no journal (as SQLite counts it), and once the journal is gone
+// requests read again.
+TEST(DictionaryFile, AJournalLeftBesideAnOpenDictionaryFailsTheRequestsUntilItGoes) {
+  Folder folder;
+  const fs::path file = folder.path() / "orzu";
+  write_dictionary(file);
+  DatabaseState state([file] { return file.u16string(); });
+  ASSERT_TRUE(state.open_database());
+  const auto request_reads = [&state] {
+    const RequestConnection request = state.connection_for_request();
+    return sqlite3_exec(request.get(), "select count(*) from lexem", nullptr, nullptr,
+                        nullptr) == SQLITE_OK;
+  };
+  const std::string journal = file.string() + "-journal";
+  EXPECT_TRUE(request_reads());
+  touch(journal, "");
+  EXPECT_TRUE(request_reads());
+  touch(journal, std::string(512, 'j'));
+  EXPECT_FALSE(request_reads());
+  fs::remove(journal);
+  EXPECT_TRUE(request_reads());
+}
+
 // Past the check, the connection's VFS itself can neither create nor delete:
 // a file that turns to WAL mode, or gains side files, after the check fails
 // its statements instead of writing beside it.
