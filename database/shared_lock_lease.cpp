@@ -19,6 +19,19 @@ using Clock = SharedLockLease::Clock;
 // locks): it takes no lease.
 std::atomic<bool> in_forked_child{false};
 
+// Every lease of the process, so that a fork finds none held: the child
+// would inherit SQLite's count of the lease's lock without the lock itself,
+// and its readers would share a lock that no one holds.
+struct AllLeases {
+  std::mutex mutex;
+  std::vector<SharedLockLease*> leases;
+};
+
+AllLeases& all_leases() {
+  static AllLeases* const leases = new AllLeases;  // lives as long as the process
+  return *leases;
+}
+
 // The one thread that gives back the leases of the process as they fall
 // due. It watches the leases taken (weak references: a lease ends with its
 // file) and sleeps until the earliest is due, or for good while none is.
@@ -49,7 +62,6 @@ class LeaseReturner {
   }
 
  private:
-  LeaseReturner() { pthread_atfork(nullptr, nullptr, [] { in_forked_child = true; }); }
 
   void start() {  // under mutex_
     started_ = true;
@@ -104,11 +116,45 @@ class LeaseReturner {
 
 }  // namespace
 
+// Before a fork every lease gives its lock back and stays locked until the
+// fork is done, so that none is taken again meanwhile.
+void SharedLockLease::before_fork() {
+  AllLeases& all = all_leases();
+  all.mutex.lock();
+  for (SharedLockLease* lease : all.leases) {
+    lease->mutex_.lock();
+    lease->give_back();
+  }
+}
+
+void SharedLockLease::after_fork_in_parent() {
+  AllLeases& all = all_leases();
+  for (SharedLockLease* lease : all.leases) lease->mutex_.unlock();
+  all.mutex.unlock();
+}
+
+void SharedLockLease::after_fork_in_child() {
+  in_forked_child = true;
+  after_fork_in_parent();
+}
+
 SharedLockLease::SharedLockLease(sqlite3_vfs* base, std::string connection_name,
                                  Clock::duration linger)
-    : base_(base), connection_name_(std::move(connection_name)), linger_(linger) {}
+    : base_(base), connection_name_(std::move(connection_name)), linger_(linger) {
+  static const int registered =
+      pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child);
+  (void)registered;
+  AllLeases& all = all_leases();
+  const std::lock_guard lock(all.mutex);
+  all.leases.push_back(this);
+}
 
 SharedLockLease::~SharedLockLease() {
+  {
+    AllLeases& all = all_leases();
+    const std::lock_guard lock(all.mutex);
+    std::erase(all.leases, this);
+  }
   const std::lock_guard lock(mutex_);
   give_back();
   if (file_ != nullptr) file_->pMethods->xClose(file_);

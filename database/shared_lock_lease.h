@@ -27,6 +27,9 @@
 //     the lease is then not taken again until a read transaction begins with
 //     no writer waiting (no_writer_waits()).
 //
+// Fork: before a fork every lease gives its lock back (the child would
+// inherit SQLite's count of it without the lock), and a child takes none.
+//
 // Thread-safe: every member may be called from any thread. The owner (the
 // dictionary file) holds it by shared_ptr; the giving-back thread only
 // watches it, so it ends with its owner, giving the lock back and closing
@@ -84,6 +87,10 @@ class SharedLockLease : public std::enable_shared_from_this<SharedLockLease> {
   void give_back_if_due(Clock::time_point now);
 
  private:
+  static void before_fork();
+  static void after_fork_in_parent();
+  static void after_fork_in_child();
+
   bool open_file();  // under mutex_
   void give_back();  // under mutex_
   void note_use(Clock::time_point now);

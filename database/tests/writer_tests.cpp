@@ -183,6 +183,40 @@ TEST(DatabaseWriter, ALeaseKeepsTheLockUntilAWriterWaitsOrItIsIdle) {
   sqlite3_close(connection);
 }
 
+// A fork finds the lease given back (the child would inherit SQLite's count
+// of its lock without the lock), and the child takes none.
+TEST(DatabaseWriter, AForkFindsNoLeaseHeld) {
+  test::FixtureDatabase fixture;
+  const DictionaryFileOpening opened = open_dictionary_file(fixture.path_utf16());
+  ASSERT_EQ(opened.check, DictionaryFileCheck::usable);
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(fixture.path_utf8().c_str(), &connection, SQLITE_OPEN_READONLY,
+                            read_only_vfs_name()),
+            SQLITE_OK);
+  auto lease = std::make_shared<SharedLockLease>(
+      read_only_vfs_base(), opened.file->connection_name(), std::chrono::hours(1));
+  ASSERT_EQ(sqlite3_exec(connection, "begin; select count(*) from user", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  lease->take_over();
+  ASSERT_EQ(sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(lease->held());
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool none_inherited = !lease->held();
+    lease->take_over();  // the child takes none
+    _exit(none_inherited && !lease->held() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(lease->held());
+  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
+  sqlite3_close(connection);
+}
+
 // Requests from 16 threads that overlap all the time, so that the process
 // always holds a shared lock: a writer that waits (as an updater would, 10
 // s) still commits every time, because new requests wait for it once it
