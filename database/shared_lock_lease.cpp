@@ -138,16 +138,13 @@ void SharedLockLease::after_fork_in_child() {
   after_fork_in_parent();
 }
 
+// Locks, in the only order they are taken: the list of all leases, then a
+// lease's own, then (opening the lease's file) the registry of opened files.
+// A lease is constructed under that registry's lock, so it joins the list
+// only later, at its first take_over(), under no other lock.
 SharedLockLease::SharedLockLease(sqlite3_vfs* base, std::string connection_name,
                                  Clock::duration linger)
-    : base_(base), connection_name_(std::move(connection_name)), linger_(linger) {
-  static const int registered =
-      pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child);
-  (void)registered;
-  AllLeases& all = all_leases();
-  const std::lock_guard lock(all.mutex);
-  all.leases.push_back(this);
-}
+    : base_(base), connection_name_(std::move(connection_name)), linger_(linger) {}
 
 SharedLockLease::~SharedLockLease() {
   {
@@ -158,6 +155,17 @@ SharedLockLease::~SharedLockLease() {
   const std::lock_guard lock(mutex_);
   give_back();
   if (file_ != nullptr) file_->pMethods->xClose(file_);
+}
+
+void SharedLockLease::join_the_fork_list() {
+  static const int handlers =
+      pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child);
+  (void)handlers;
+  AllLeases& all = all_leases();
+  const std::lock_guard lock(all.mutex);
+  if (in_fork_list_.load(std::memory_order_relaxed)) return;
+  all.leases.push_back(this);
+  in_fork_list_.store(true, std::memory_order_release);
 }
 
 bool SharedLockLease::open_file() {
@@ -195,6 +203,7 @@ void SharedLockLease::take_over() {
   note_use(Clock::now());
   if (held()) return;
   if (!LeaseReturner::instance().running()) return;
+  if (!in_fork_list_.load(std::memory_order_acquire)) join_the_fork_list();
   {
     const std::lock_guard lock(mutex_);
     if (held_.load(std::memory_order_relaxed)) return;

@@ -91,6 +91,7 @@ class SharedLockLease : public std::enable_shared_from_this<SharedLockLease> {
   static void after_fork_in_parent();
   static void after_fork_in_child();
 
+  void join_the_fork_list();
   bool open_file();  // under mutex_
   void give_back();  // under mutex_
   void note_use(Clock::time_point now);
@@ -103,6 +104,7 @@ class SharedLockLease : public std::enable_shared_from_this<SharedLockLease> {
   std::unique_ptr<unsigned char[]> file_storage_;
   sqlite3_file* file_ = nullptr;  // the lease's own file, once opened
 
+  std::atomic<bool> in_fork_list_{false};
   std::atomic<bool> held_{false};
   std::atomic<bool> writer_waiting_{false};
   std::atomic<int64_t> last_use_{0};  // Clock ticks of the last take_over
