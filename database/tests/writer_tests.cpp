@@ -131,75 +131,81 @@ TEST(DatabaseWriter, WritesBetweenRequestsAndWaitsForOneThatRuns) {
   EXPECT_EQ(users(state.connection_for_request().get()), 3);
 }
 
+// A lease on a fixture dictionary, and a plain connection on its path (the
+// same file, so that its lock counts with the lease's) whose transactions
+// leave the file's own lease alone.
+class LeaseOnAFixture {
+ public:
+  LeaseOnAFixture() {
+    opened_ = open_dictionary_file(fixture.path_utf16());
+    EXPECT_EQ(opened_.check, DictionaryFileCheck::usable);
+    EXPECT_EQ(sqlite3_open_v2(fixture.path_utf8().c_str(), &connection_, SQLITE_OPEN_READONLY,
+                              read_only_vfs_name()),
+              SQLITE_OK);
+  }
+  ~LeaseOnAFixture() { sqlite3_close(connection_); }
+  LeaseOnAFixture(const LeaseOnAFixture&) = delete;
+  LeaseOnAFixture& operator=(const LeaseOnAFixture&) = delete;
+
+  std::shared_ptr<SharedLockLease> lease(SharedLockLease::Clock::duration linger) const {
+    return std::make_shared<SharedLockLease>(read_only_vfs_base(),
+                                             opened_.file->connection_name(), linger);
+  }
+  // One read transaction that hands its lock over to the lease before it ends.
+  void read_and_hand_over(SharedLockLease& lease) {
+    ASSERT_EQ(sqlite3_exec(connection_, "begin; select count(*) from user", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    lease.take_over();
+    ASSERT_EQ(sqlite3_exec(connection_, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  int no_wait_writer() const { return Writer(fixture.path_utf8(), 0).exit_status(); }
+
+  test::FixtureDatabase fixture;
+
+ private:
+  DictionaryFileOpening opened_;
+  sqlite3* connection_ = nullptr;
+};
+
 // The lease keeps the process's lock after the transaction that handed it
 // over: a writer that does not wait is refused until the lease gives the
 // lock back, which a waiting writer's sighting does at once, and the
 // returning thread does once the lease has been idle for its linger.
 TEST(DatabaseWriter, ALeaseKeepsTheLockUntilAWriterWaitsOrItIsIdle) {
-  test::FixtureDatabase fixture;
-  const DictionaryFileOpening opened = open_dictionary_file(fixture.path_utf16());
-  ASSERT_EQ(opened.check, DictionaryFileCheck::usable);
-  // A plain connection on the path (the same file, so its lock counts
-  // with the lease's), whose transactions leave the file's own lease alone.
-  sqlite3* connection = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(fixture.path_utf8().c_str(), &connection, SQLITE_OPEN_READONLY,
-                            read_only_vfs_name()),
-            SQLITE_OK);
-  const auto read_and_hand_over = [&](SharedLockLease& lease) {
-    ASSERT_EQ(sqlite3_exec(connection, "begin; select count(*) from user", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
-    lease.take_over();  // while the transaction holds its lock
-    ASSERT_EQ(sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
-  };
-
+  LeaseOnAFixture on;
   {
-    auto lease = std::make_shared<SharedLockLease>(read_only_vfs_base(),
-                                                   opened.file->connection_name(),
-                                                   std::chrono::hours(1));
-    read_and_hand_over(*lease);
+    const auto lease = on.lease(std::chrono::hours(1));
+    on.read_and_hand_over(*lease);
     EXPECT_TRUE(lease->held());
-    EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kBusy);
+    EXPECT_EQ(on.no_wait_writer(), kBusy);
     lease->writer_waits();
     EXPECT_FALSE(lease->held());
-    EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
-    read_and_hand_over(*lease);  // not taken again while the writer is thought to wait
+    EXPECT_EQ(on.no_wait_writer(), kCommitted);
+    on.read_and_hand_over(*lease);  // not taken again while the writer is thought to wait
     EXPECT_FALSE(lease->held());
     lease->no_writer_waits();
-    read_and_hand_over(*lease);
+    on.read_and_hand_over(*lease);
     EXPECT_TRUE(lease->held());
   }  // ends held: gives the lock back
-  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
+  EXPECT_EQ(on.no_wait_writer(), kCommitted);
 
-  auto lease = std::make_shared<SharedLockLease>(
-      read_only_vfs_base(), opened.file->connection_name(), std::chrono::milliseconds(20));
-  read_and_hand_over(*lease);
+  const auto lease = on.lease(std::chrono::milliseconds(20));
+  on.read_and_hand_over(*lease);
   EXPECT_TRUE(lease->held());
   for (int waited = 0; lease->held() && waited < 5000; waited += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(lease->held());
-  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
-  sqlite3_close(connection);
+  EXPECT_EQ(on.no_wait_writer(), kCommitted);
 }
 
 // A fork finds the lease given back (the child would inherit SQLite's count
 // of its lock without the lock), and the child takes none.
 TEST(DatabaseWriter, AForkFindsNoLeaseHeld) {
-  test::FixtureDatabase fixture;
-  const DictionaryFileOpening opened = open_dictionary_file(fixture.path_utf16());
-  ASSERT_EQ(opened.check, DictionaryFileCheck::usable);
-  sqlite3* connection = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(fixture.path_utf8().c_str(), &connection, SQLITE_OPEN_READONLY,
-                            read_only_vfs_name()),
-            SQLITE_OK);
-  auto lease = std::make_shared<SharedLockLease>(
-      read_only_vfs_base(), opened.file->connection_name(), std::chrono::hours(1));
-  ASSERT_EQ(sqlite3_exec(connection, "begin; select count(*) from user", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
-  lease->take_over();
-  ASSERT_EQ(sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  LeaseOnAFixture on;
+  const auto lease = on.lease(std::chrono::hours(1));
+  on.read_and_hand_over(*lease);
   ASSERT_TRUE(lease->held());
 
   const pid_t child = fork();
@@ -213,8 +219,7 @@ TEST(DatabaseWriter, AForkFindsNoLeaseHeld) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(lease->held());
-  EXPECT_EQ(Writer(fixture.path_utf8(), 0).exit_status(), kCommitted);
-  sqlite3_close(connection);
+  EXPECT_EQ(on.no_wait_writer(), kCommitted);
 }
 
 // Requests from 16 threads that overlap all the time, so that the process
