@@ -51,7 +51,10 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
     // The read transaction lasts as long as the engine reads; the answer is
     // written after it.
     const RequestConnection connection = database.connection_for_request();
-    SearchEngine engine(connection.get(), std::move(options));
+    // The request has the connection to itself: its names' output forms
+    // are those the connection keeps.
+    SearchEngine engine(connection.get(), std::move(options),
+                        OutputLabels::kept_by(connection.get()));
     answer.definitions = engine.run_query(text);
   }
   if (answer.definitions.empty()) {
