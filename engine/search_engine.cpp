@@ -9,7 +9,8 @@ namespace orzu {
 SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options, OutputLabels* labels)
     : connection_(connection),
       options_(std::move(options)),
-      labels_(labels != nullptr ? labels : &own_labels_) {
+      labels_(labels) {
+  if (labels_ == nullptr) labels_ = &own_labels_.emplace();
   normalize_options(options_);
   accented_query_match_ = decoded<QueryMatch>(options_.accented_query_match, kQueryMatchWords);
   plain_query_match_ = decoded<QueryMatch>(options_.plain_query_match, kQueryMatchWords);

@@ -121,7 +121,8 @@ class SearchEngine {
   SearchKind search_kind_ = SearchKind::none;
   // Key: source id in decimal, byte 0x01, the abbreviation as written.
   std::unordered_map<std::string, std::string> abbreviation_cache_;
-  OutputLabels own_labels_;
+  // Made only when the engine is handed no store.
+  std::optional<OutputLabels> own_labels_;
   OutputLabels* labels_;
   // -1 not yet probed, 0 lexem_trigram unusable, 1 usable.
   int32_t trigram_state_ = -1;
