@@ -24,12 +24,14 @@ const std::string& OutputLabels::label(std::string_view name, DiacriticForm form
     count_ = 0;
   }
   ++count_;
-  return labels.emplace(std::string(name), apply_output_diacritics(std::string(name), form, alphabet))
+  return labels
+      .emplace(std::string(name), apply_output_diacritics(std::string(name), form, alphabet))
       .first->second;
 }
 
 OutputLabels* OutputLabels::kept_by(sqlite3* connection) {
-  if (auto* kept = static_cast<OutputLabels*>(sqlite3_get_clientdata(connection, kClientDataName))) {
+  if (auto* kept =
+          static_cast<OutputLabels*>(sqlite3_get_clientdata(connection, kClientDataName))) {
     return kept;
   }
   auto* labels = new (std::nothrow) OutputLabels;

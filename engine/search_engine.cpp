@@ -7,9 +7,7 @@ namespace orzu {
 // The constructor never touches the database: the connection may not even
 // hold the tables a later operation needs.
 SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options, OutputLabels* labels)
-    : connection_(connection),
-      options_(std::move(options)),
-      labels_(labels) {
+    : connection_(connection), options_(std::move(options)), labels_(labels) {
   if (labels_ == nullptr) labels_ = &own_labels_.emplace();
   normalize_options(options_);
   accented_query_match_ = decoded<QueryMatch>(options_.accented_query_match, kQueryMatchWords);

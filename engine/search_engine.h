@@ -8,9 +8,10 @@
 // the request's abbreviation cache and the probe states of the trigram index
 // and the neighbour table. The names it shows in the output form come from
 // a store it is handed (engine/output_labels.h: the connection's, when the
-// caller has the connection to itself), or else from one of its own. One engine is used by one thread; several engines
-// may share one connection, which SQLite (serialized mode) makes safe. Database failures throw
-// std::runtime_error (see database/statement.h); ordinary outcomes are empty lists.
+// caller has the connection to itself), or else from one of its own. One engine is used by one
+// thread; several engines may share one connection, which SQLite (serialized mode) makes safe.
+// Database failures throw std::runtime_error (see database/statement.h); ordinary outcomes are
+// empty lists.
 //
 // The operations are implemented one concern per file:
 //   query_dispatcher.cpp     run_query

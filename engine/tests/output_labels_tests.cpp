@@ -14,8 +14,8 @@ namespace {
 // Each name in each of the six output forms, asked twice and in an order
 // that mixes the forms: every answer is the conversion's own.
 TEST(OutputLabels, GivesEachFormItsOwnConversion) {
-  const std::string names[] = {"Dicționar școlar", "Dicţionar şcolar", "Müller Ñandú", "ascii",
-                               "", "\xE9tude"};
+  const std::string names[] = {"Dicționar școlar", "Dicţionar şcolar", "Müller Ñandú", "ascii", "",
+                               "\xE9tude"};
   const DiacriticForm forms[] = {DiacriticForm::cedilla, DiacriticForm::comma};
   const OutputAlphabet alphabets[] = {OutputAlphabet::all, OutputAlphabet::romanian,
                                       OutputAlphabet::none};
