@@ -1,6 +1,7 @@
 // Definition retrieval: the definitions of a list of lexemes, ordered,
 // de-duplicated and limited, and one definition by its identifier.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,6 +52,47 @@ std::string batch_statement(std::size_t n, std::string_view label_column, bool s
   return sql;
 }
 
+// Batches of up to this many lexemes, which nearly every headword look-up
+// makes, have their statements written once for the process, for each
+// choice of label, source filter and order; larger batches write their own.
+constexpr std::size_t kSmallBatchSize = 8;
+
+// The place of one small batch's statement in the table below.
+std::size_t small_batch_index(std::size_t n, SourceLabel label, bool source_filter,
+                              bool lexeme_order) {
+  const auto label_index = static_cast<std::size_t>(label);  // name 0, shortname 1
+  return (((n - 1) * 2 + label_index) * 2 + (source_filter ? 1 : 0)) * 2 + (lexeme_order ? 1 : 0);
+}
+
+const std::string& small_batch_statement(std::size_t n, SourceLabel label, bool source_filter,
+                                         bool lexeme_order) {
+  using Table = std::array<std::string, kSmallBatchSize * 2 * 2 * 2>;
+  static const Table statements = [] {
+    Table table;
+    for (std::size_t size = 1; size <= kSmallBatchSize; ++size) {
+      for (const SourceLabel each_label : {SourceLabel::name, SourceLabel::shortname}) {
+        for (const bool filter : {false, true}) {
+          for (const bool order : {false, true}) {
+            table[small_batch_index(size, each_label, filter, order)] =
+                batch_statement(size, source_label_column(each_label), filter, order);
+          }
+        }
+      }
+    }
+    return table;
+  }();
+  return statements[small_batch_index(n, label, source_filter, lexeme_order)];
+}
+
+// The statement of a batch of n lexemes (n >= 1): a small batch's from the
+// table above, any other written into `written`.
+std::string_view batch_statement_text(std::size_t n, SourceLabel label, bool source_filter,
+                                      bool lexeme_order, std::string& written) {
+  if (n <= kSmallBatchSize) return small_batch_statement(n, label, source_filter, lexeme_order);
+  written = batch_statement(n, source_label_column(label), source_filter, lexeme_order);
+  return written;
+}
+
 }  // namespace
 
 DefinitionResult definition_from_row(SearchEngine& engine, const StatementHandle& row,
@@ -75,9 +117,9 @@ DefinitionResults SearchEngine::definitions_for_lexemes(const LexemeMatches& mat
 
   for (std::size_t start = 0; start < matches.size(); start += kLexemeBatchSize) {
     const std::size_t n = std::min(kLexemeBatchSize, matches.size() - start);
+    std::string written;
     StatementHandle statement = prepare_statement(
-        connection_,
-        batch_statement(n, source_label_column(source_label_), source_filter, lexeme_order));
+        connection_, batch_statement_text(n, source_label_, source_filter, lexeme_order, written));
     int index = 1;
     for (std::size_t k = 0; k < n; ++k) statement.bind_int64(index++, matches[start + k].lexeme_id);
     if (source_filter) statement.bind_int(index++, options_.source_id);

@@ -34,7 +34,7 @@ struct PatternAbandoned {};
 
 // Runs "select distinct id from lexem where <condition>", binding the
 // texts in order.
-void run_lexeme_query(sqlite3* connection, const std::string& sql,
+void run_lexeme_query(sqlite3* connection, std::string_view sql,
                       std::initializer_list<std::string_view> parameters,
                       std::string_view found_text, LexemeMatches& matches) {
   StatementHandle statement = prepare_statement(connection, sql);
@@ -42,6 +42,32 @@ void run_lexeme_query(sqlite3* connection, const std::string& sql,
   for (std::string_view parameter : parameters) statement.bind_text(index++, parameter);
   append_lexemes(statement, found_text, matches);
   if (statement.last_result() == kRegexAbandoned) throw PatternAbandoned{};
+}
+
+// The statements of a look-up by equality. They are the same for every
+// request, so each is written once, not per look-up.
+//   the exact_match order: the headwords written as the text, then the
+//   lexemes that only have it among their forms (on one column);
+//   the dictionary order: every lexeme with the text among its forms.
+constexpr std::string_view kHeadwordsWrittenAs =
+    "select distinct id from lexem where lexem=? order by id";
+
+struct FormStatements {
+  std::string other_forms;
+  std::string any_form;
+};
+
+FormStatements form_statements_of(FormColumn column) {
+  const std::string col(column_name(column));
+  return {"select distinct id from lexem where " + col + "=? and lexem!=? order by id",
+          "select distinct id from lexem where " + col + "=?"};
+}
+
+const FormStatements& form_statements(FormColumn column) {
+  static const FormStatements with_diacritics = form_statements_of(FormColumn::with_diacritics);
+  static const FormStatements without_diacritics =
+      form_statements_of(FormColumn::without_diacritics);
+  return column == FormColumn::with_diacritics ? with_diacritics : without_diacritics;
 }
 
 std::string like_pattern(std::string_view wildcard_text) {
@@ -113,19 +139,15 @@ LexemeMatches SearchEngine::lookup_headwords(std::string_view text, FormColumn c
 }
 
 LexemeMatches SearchEngine::lookup_exact(std::string_view text, FormColumn column) {
-  const std::string col(column_name(column));
+  const FormStatements& statements = form_statements(column);
   LexemeMatches matches;
   if (result_order_ == ResultOrder::exact_match) {
     // Headwords written exactly as the text first, then the lexemes that
     // only have it among their forms; the two sets are disjoint.
-    run_lexeme_query(connection_, "select distinct id from lexem where lexem=? order by id", {text},
-                     text, matches);
-    run_lexeme_query(connection_,
-                     "select distinct id from lexem where " + col + "=? and lexem!=? order by id",
-                     {text, text}, text, matches);
+    run_lexeme_query(connection_, kHeadwordsWrittenAs, {text}, text, matches);
+    run_lexeme_query(connection_, statements.other_forms, {text, text}, text, matches);
   } else {
-    run_lexeme_query(connection_, "select distinct id from lexem where " + col + "=?", {text}, text,
-                     matches);
+    run_lexeme_query(connection_, statements.any_form, {text}, text, matches);
   }
   return matches;
 }

@@ -49,10 +49,7 @@ std::string SearchEngine::apply_output_diacritics(std::string text) const {
 }
 
 const std::string& SearchEngine::output_label(std::string_view label) {
-  const auto cached = label_cache_.find(label);
-  if (cached != label_cache_.end()) return cached->second;
-  return label_cache_.emplace(std::string(label), apply_output_diacritics(std::string(label)))
-      .first->second;
+  return labels_->label(label, diacritic_form_, alphabet_);
 }
 
 std::string SearchEngine::expand_abbreviation(std::string_view abbreviation, int32_t source_id) {

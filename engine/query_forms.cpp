@@ -1,9 +1,12 @@
 #include "engine/query_forms.h"
 
 #include <limits>
+#include <utility>
 
+#include "text/ascii.h"
 #include "text/diacritic_variants.h"
 #include "text/letters.h"
+#include "text/utf8.h"
 
 namespace orzu {
 namespace {
@@ -73,9 +76,15 @@ std::string collapse_blanks(std::string_view text) {
 
 std::string normalize_query(std::string_view text) {
   std::string normalized = remove_quote_bytes(text);
+  if (!has_non_ascii(normalized)) {
+    // No diacritics and no multi-byte forms: of the steps below only the
+    // lower case changes anything.
+    for (char& byte : normalized) byte = to_ascii_lower(byte);
+    return collapse_blanks(normalized);
+  }
   normalized = fold_foreign_diacritics(normalized);
   normalized = to_lower_text(normalized);
-  normalized = cedilla_to_comma(normalized);
+  normalized = cedilla_to_comma(std::move(normalized));
   // The lenient decoding of the steps above reads an overlong form such as
   // C0 BB as the ASCII byte it spells (';') and writes that byte back, so
   // the quotes are removed once more from the now well-formed text.

@@ -6,8 +6,9 @@ namespace orzu {
 
 // The constructor never touches the database: the connection may not even
 // hold the tables a later operation needs.
-SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options)
-    : connection_(connection), options_(std::move(options)) {
+SearchEngine::SearchEngine(sqlite3* connection, SearchOptions options, OutputLabels* labels)
+    : connection_(connection), options_(std::move(options)), labels_(labels) {
+  if (labels_ == nullptr) labels_ = &own_labels_.emplace();
   normalize_options(options_);
   accented_query_match_ = decoded<QueryMatch>(options_.accented_query_match, kQueryMatchWords);
   plain_query_match_ = decoded<QueryMatch>(options_.plain_query_match, kQueryMatchWords);

@@ -6,9 +6,12 @@
 // copy of the options (the closed sets among them decoded once, at
 // construction), the kind of search that ran, which the formatter reads,
 // the request's abbreviation cache and the probe states of the trigram index
-// and the neighbour table. One engine is used by one thread; several engines
-// may share one connection, which SQLite (serialized mode) makes safe. Database failures throw
-// std::runtime_error (see database/statement.h); ordinary outcomes are empty lists.
+// and the neighbour table. The names it shows in the output form come from
+// a store it is handed (engine/output_labels.h: the connection's, when the
+// caller has the connection to itself), or else from one of its own. One engine is used by one
+// thread; several engines may share one connection, which SQLite (serialized mode) makes safe.
+// Database failures throw std::runtime_error (see database/statement.h); ordinary outcomes are
+// empty lists.
 //
 // The operations are implemented one concern per file:
 //   query_dispatcher.cpp     run_query
@@ -30,6 +33,7 @@
 
 #include "engine/headword_kind.h"
 #include "engine/option_sets.h"
+#include "engine/output_labels.h"
 #include "engine/results.h"
 #include "engine/search_options.h"
 
@@ -43,7 +47,9 @@ enum class SearchKind { none, simple, wildcards, regex, similar, fulltext };
 
 class SearchEngine {
  public:
-  SearchEngine(sqlite3* connection, SearchOptions options);
+  // `labels`: where the output forms of the names are kept; nullptr for a
+  // store of the engine's own. It must outlive the engine.
+  SearchEngine(sqlite3* connection, SearchOptions options, OutputLabels* labels = nullptr);
 
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
@@ -69,7 +75,7 @@ class SearchEngine {
   std::string format_definition(std::string_view body, int32_t source_id);
   std::string apply_output_diacritics(std::string text) const;
   // apply_output_diacritics of a source's or a user's name, each distinct
-  // name converted once per engine.
+  // name converted once per store of labels. Valid until the next call.
   const std::string& output_label(std::string_view label);
   // The source's expansion of an abbreviation, or the abbreviation itself.
   std::string expand_abbreviation(std::string_view abbreviation, int32_t source_id);
@@ -116,14 +122,9 @@ class SearchEngine {
   SearchKind search_kind_ = SearchKind::none;
   // Key: source id in decimal, byte 0x01, the abbreviation as written.
   std::unordered_map<std::string, std::string> abbreviation_cache_;
-  // Key: a name as stored; value: it in the output form.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> label_cache_;
+  // Made only when the engine is handed no store.
+  std::optional<OutputLabels> own_labels_;
+  OutputLabels* labels_;
   // -1 not yet probed, 0 lexem_trigram unusable, 1 usable.
   int32_t trigram_state_ = -1;
   // -1 not yet probed, 0 the neighbour table cannot stand in for the scan

@@ -15,7 +15,7 @@ void keep_accepted(std::string& word, std::span<const std::string_view> accepted
 }  // namespace
 
 void normalize_options(SearchOptions& options) {
-  const SearchOptions defaults;
+  static const SearchOptions defaults;
   for (const SearchOptionField& field : kSearchOptionFields) {
     if (const auto* word = std::get_if<std::string SearchOptions::*>(&field.member)) {
       keep_accepted(options.*(*word), field.accepted_words, defaults.*(*word));

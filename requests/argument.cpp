@@ -29,14 +29,15 @@ const Argument* argument_at(Arguments arguments, std::size_t position) {
 }
 
 std::string variant_to_utf8(const Argument* argument, std::string_view default_text) {
-  const std::string fallback(default_text);
-  if (argument == nullptr) return fallback;
+  if (argument == nullptr) return std::string(default_text);
   return std::visit(Reader{
-                        [&](std::monostate) { return fallback; },
+                        [&](std::monostate) { return std::string(default_text); },
                         [](int32_t value) { return std::to_string(value); },
                         [](bool value) { return std::string(value ? "-1" : "0"); },
                         [](const std::string& value) { return value; },
-                        [&](const ConvertedValue& value) { return value.text.value_or(fallback); },
+                        [&](const ConvertedValue& value) {
+                          return value.text ? *value.text : std::string(default_text);
+                        },
                     },
                     argument->value());
 }

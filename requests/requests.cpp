@@ -41,8 +41,9 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
   if (text.empty()) return no_text_answer();
   if (!database.open_database()) return open_error_answer(database);
 
-  const SearchOptions options = read_search_options(arguments);
-  if (filter == InputFilter::apply) text = filter_query_text(text, options.search_definitions);
+  SearchOptions options = read_search_options(arguments);
+  const bool search_definitions = options.search_definitions;
+  if (filter == InputFilter::apply) text = filter_query_text(text, search_definitions);
   if (text.empty()) return no_text_answer();
 
   Answer answer;
@@ -50,11 +51,14 @@ Answer run_search(DatabaseState& database, Arguments arguments, InputFilter filt
     // The read transaction lasts as long as the engine reads; the answer is
     // written after it.
     const RequestConnection connection = database.connection_for_request();
-    SearchEngine engine(connection.get(), options);
+    // The request has the connection to itself: its names' output forms
+    // are those the connection keeps.
+    SearchEngine engine(connection.get(), std::move(options),
+                        OutputLabels::kept_by(connection.get()));
     answer.definitions = engine.run_query(text);
   }
   if (answer.definitions.empty()) {
-    return message_answer(options.search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
+    return message_answer(search_definitions ? kTextNotFoundMessage : kWordNotFoundMessage,
                           Outcome::nothing_found);
   }
   if (composition == TextComposition::in_answer) answer.text = compose_answer(answer.definitions);
@@ -73,18 +77,19 @@ void for_each_answer_piece(const DefinitionResults& results, Write&& write) {
   }
 }
 
-// Reads one position into its field with the reader of the field's kind.
-void read_field(const SearchOptionField& field, const Argument* argument,
+// Reads one given position into its field with the reader of the field's
+// kind.
+void read_field(const SearchOptionField& field, const Argument& argument,
                 const SearchOptions& defaults, SearchOptions& options) {
   std::visit(
       [&](auto member) {
         using Value = std::remove_reference_t<decltype(options.*member)>;
         if constexpr (std::is_same_v<Value, int32_t>) {
-          options.*member = variant_to_int(argument, defaults.*member);
+          options.*member = variant_to_int(&argument, defaults.*member);
         } else if constexpr (std::is_same_v<Value, bool>) {
-          options.*member = variant_to_bool(argument);
+          options.*member = variant_to_bool(&argument);
         } else {
-          options.*member = variant_to_utf8(argument, defaults.*member);
+          options.*member = variant_to_utf8(&argument, defaults.*member);
         }
       },
       field.member);
@@ -109,10 +114,14 @@ Answer unfiltered_search_request_leaving_text(DatabaseState& database, Arguments
 }
 
 SearchOptions read_search_options(Arguments arguments) {
-  const SearchOptions defaults;
+  static const SearchOptions defaults;
+  // A fresh record holds the defaults, which is what a position the call
+  // does not reach reads as: only the given ones are read.
   SearchOptions options;
   for (const SearchOptionField& field : kSearchOptionFields) {
-    read_field(field, argument_at(arguments, search_position(field)), defaults, options);
+    if (const Argument* argument = argument_at(arguments, search_position(field))) {
+      read_field(field, *argument, defaults, options);
+    }
   }
   return options;
 }

@@ -39,6 +39,16 @@ TEST(NormalizeQuery, GivesTheCanonicalForm) {
   }
 }
 
+// An ASCII text is normalised as it would be beside a letter with a
+// diacritic, which takes every step: each ASCII byte between two letters.
+TEST(NormalizeQuery, TreatsAsciiAsTheFullStepsDo) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const std::string text = std::string("Ab") + static_cast<char>(byte) + "Z";
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(normalize_query(text + "ă"), normalize_query(text) + "ă");
+  }
+}
+
 // Regression (found by the query-filter fuzz target): an overlong form of a
 // quote byte (C0 A2, C0 A7, C0 BB) came out of normalisation as the quote
 // itself, so the normal form held a semicolon and was not its own normal
