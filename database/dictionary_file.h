@@ -37,7 +37,8 @@
 // cannot be renamed or removed while in use). The process keeps one OpenedDictionaryFile per file (by
 // device and file number): objects that open the same file share it, its
 // descriptor and its page cache (database/shared_page_cache.h, at most
-// shared_page_cache_bytes_from_environment()), and it is closed when the last user lets it go.
+// shared_page_cache_bytes_from_environment()), and it is closed when the
+// last user lets it go.
 // Keeping one descriptor per file matters on Linux, where closing any
 // descriptor of a file drops every lock the process holds on it.
 //
@@ -57,11 +58,9 @@
 #include "database/shared_page_cache.h"
 
 namespace orzu {
-class SharedLockLease;
-class SideFileFolder;
-}
 
-namespace orzu {
+class SharedLockLease;  // database/shared_lock_lease.h
+class SideFileFolder;   // the POSIX half's
 
 // The side files SQLite keeps beside a database, by the suffix added to its
 // path.
